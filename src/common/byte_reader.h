@@ -9,7 +9,7 @@
 namespace vantor {
 
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
 
     std::size_t size() const { return data_.size(); }
@@ -33,7 +33,7 @@ public:
 
     std::span<const std::uint8_t> data() const { return data_; }
 
-private:
+  private:
     std::span<const std::uint8_t> data_;
 };
 

@@ -16,7 +16,7 @@ inline constexpr int MB_ICONERROR = 0x10;
 inline constexpr std::string_view kDefaultBoxTitle = "信息：";
 
 class PlatformUi {
-public:
+  public:
     virtual ~PlatformUi() = default;
 
     // Unit properties.

@@ -9,12 +9,12 @@
 namespace vantor {
 
 inline std::uintptr_t g_gdiplusToken = 0;
-inline Text g_programDir;      // the program's folder, no trailing separator
-inline Text g_workDir;         // the work folder "LOGO_TMP", no trailing separator
-inline Text g_biosName;        // the chosen ROM file's name without its folder
-inline Text g_logoName;        // the chosen picture's name without its folder
-inline ByteBuffer g_biosImage; // the ROM image's work copy, read whole
-inline Text g_moduleId;        // the chosen module's type as two upper-case hex digits
+inline Text g_programDir;           // the program's folder, no trailing separator
+inline Text g_workDir;              // the work folder "LOGO_TMP", no trailing separator
+inline Text g_biosName;             // the chosen ROM file's name without its folder
+inline Text g_logoName;             // the chosen picture's name without its folder
+inline ByteBuffer g_biosImage;      // the ROM image's work copy, read whole
+inline Text g_moduleId;             // the chosen module's type as two upper-case hex digits
 inline int g_moduleHeaderPos = 0;   // 1-based position of the chosen module's header
 inline int g_defaultModuleRow = 0;  // the row of the last module 0E; 666 for none
 inline std::int32_t g_romBase = 0;  // real-mode base of the image: 1 MiB minus its length

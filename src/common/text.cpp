@@ -66,8 +66,8 @@ Text takeLeftOfText(std::string_view text, std::int64_t count) {
     if (count <= 0) {
         return {};
     }
-    return Text(text.substr(0, static_cast<std::size_t>(
-                                   std::min<std::int64_t>(count, static_cast<std::int64_t>(text.size())))));
+    return Text(text.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(
+                                   count, static_cast<std::int64_t>(text.size())))));
 }
 
 Text takeRightOfText(std::string_view text, std::int64_t count) {
