@@ -1,0 +1,134 @@
+#include "replace/rom/amibios_image.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "common/byte_reader.h"
+
+namespace vantor {
+
+std::optional<std::size_t> findCoreSignature(Bytes image) {
+    const Bytes needle = asBytes(kCoreSearchText);
+    const auto it = std::search(image.begin(), image.end(), needle.begin(), needle.end());
+    if (it == image.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(it - image.begin());
+}
+
+LinkLayout decideLinkLayout(std::uint8_t fiveBefore, std::uint8_t fourBefore) {
+    const bool flat = fiveBefore != 0 && (fourBefore & 1) != 0;
+    return flat ? LinkLayout::flatPointer : LinkLayout::farPointer;
+}
+
+std::optional<CoreHeader> readCoreHeader(Bytes image) {
+    const std::optional<std::size_t> at = findCoreSignature(image);
+    if (!at) {
+        return std::nullopt;
+    }
+    const ByteReader reader(image);
+    const std::size_t s = *at;
+    CoreHeader core;
+    core.offset = s;
+    const std::uint8_t fiveBefore = s >= 5 ? reader.u8(s - 5) : 0;
+    const std::uint8_t fourBefore = s >= 4 ? reader.u8(s - 4) : 0;
+    core.layout = decideLinkLayout(fiveBefore, fourBefore);
+    for (std::size_t i = 0; i < kCoreVersionLength; ++i) {
+        const std::uint8_t c = reader.u8(s + kCoreVersionOffset + i);
+        if (c == 0) {
+            break;
+        }
+        core.version.push_back(static_cast<char>(c));
+    }
+    core.firstLink = reader.u32(s + kFirstLinkOffset);
+    return core;
+}
+
+ModuleHeader readModuleHeader(Bytes image, std::size_t headerOffset) {
+    const ByteReader reader(image);
+    const std::uint64_t h = headerOffset;
+    ModuleHeader header;
+    header.dataSize = reader.u32(h);
+    header.checksum = reader.u32(h + 4);
+    header.nextPointer = reader.u32(h + kLinkFieldOffset);
+    header.sizeHint = reader.u16(h + kSizeHintOffset);
+    header.typeId = reader.u8(h + kTypeIdOffset);
+    header.flags = reader.u8(h + kFlagsOffset);
+    header.reserved = reader.u32(h + 16);
+    return header;
+}
+
+std::int64_t computeRealModeBase(std::size_t imageLength) {
+    return kRealModeSpace - static_cast<std::int64_t>(imageLength);
+}
+
+std::int64_t resolveLink(LinkLayout layout, std::int64_t romBase, std::uint32_t link) {
+    if (layout == LinkLayout::flatPointer) {
+        return link;
+    }
+    const std::int64_t offset = link & 0xFFFF;
+    const std::int64_t segment = link >> 16;
+    return segment * 16 + offset - romBase;
+}
+
+bool isChainEndMarker(LinkLayout layout, std::uint32_t link) {
+    if (layout == LinkLayout::flatPointer) {
+        return link == kFlatEndMarker;
+    }
+    return (link & 0xFFFF) == kFarEndWord || (link >> 16) == kFarEndWord;
+}
+
+bool linkedHeaderFits(std::int64_t linkTarget, std::size_t imageLength) {
+    const std::int64_t headerStart = linkTarget - static_cast<std::int64_t>(kLinkFieldOffset);
+    return headerStart >= 0 &&
+           static_cast<std::uint64_t>(headerStart) + kModuleHeaderSize <= imageLength;
+}
+
+ModuleChain walkModuleChain(Bytes image) {
+    ModuleChain chain;
+    chain.romBase = computeRealModeBase(image.size());
+    chain.core = readCoreHeader(image);
+    if (!chain.core) {
+        chain.end = ChainEnd::noSignature;
+        return chain;
+    }
+    const LinkLayout layout = chain.core->layout;
+    std::unordered_set<std::size_t> seen;
+    std::uint32_t link = chain.core->firstLink;
+    // The first link is always followed; the markers count only in links read from headers.
+    for (;;) {
+        chain.lastLink = link;
+        const std::int64_t target = resolveLink(layout, chain.romBase, link);
+        if (!linkedHeaderFits(target, image.size())) {
+            chain.end = ChainEnd::linkOutsideImage;
+            return chain;
+        }
+        const auto headerOffset = static_cast<std::size_t>(target) - kLinkFieldOffset;
+        if (!seen.insert(headerOffset).second) {
+            chain.end = ChainEnd::linkLoop;
+            return chain;
+        }
+        const ChainModule module{headerOffset, readModuleHeader(image, headerOffset)};
+        chain.modules.push_back(module);
+        link = module.header.nextPointer;
+        if (layout == LinkLayout::flatPointer && link == kFlatStopMarker) {
+            chain.lastLink = link;
+            chain.end = ChainEnd::stopMarker;
+            return chain;
+        }
+        if (isChainEndMarker(layout, link)) {
+            chain.lastLink = link;
+            chain.end = ChainEnd::endMarker;
+            return chain;
+        }
+    }
+}
+
+const ChainModule* findLastModuleOfType(const ModuleChain& chain, std::uint8_t typeId) {
+    const auto it =
+        std::find_if(chain.modules.rbegin(), chain.modules.rend(),
+                     [typeId](const ChainModule& m) { return m.header.typeId == typeId; });
+    return it == chain.modules.rend() ? nullptr : &*it;
+}
+
+}  // namespace vantor

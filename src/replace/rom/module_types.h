@@ -1,0 +1,16 @@
+// Display names of the AMIBIOS8 module types.
+#pragma once
+
+#include <string_view>
+
+#include "common/text.h"
+
+namespace vantor {
+
+// The name for a module id (hexadecimal digits); " " for a type without a name.
+Text lookupModuleTypeName(std::string_view id);
+// The value of a text of hexadecimal digits of either case; the empty text gives 0. A character
+// that is no hexadecimal digit counts as the digit 0 in its place.
+int sumHexDigits(std::string_view text);
+
+}  // namespace vantor
