@@ -22,11 +22,13 @@ class ByteReader {
         return offset < data_.size() ? data_[static_cast<std::size_t>(offset)] : 0;
     }
     std::uint16_t u16(std::uint64_t offset) const {
-        return static_cast<std::uint16_t>(u8(offset) | (u8(offset + 1) << 8));
+        return static_cast<std::uint16_t>(at(offset, 0) | (at(offset, 1) << 8));
     }
     std::uint32_t u32(std::uint64_t offset) const {
-        return static_cast<std::uint32_t>(u16(offset)) |
-               (static_cast<std::uint32_t>(u16(offset + 2)) << 16);
+        return static_cast<std::uint32_t>(at(offset, 0)) |
+               (static_cast<std::uint32_t>(at(offset, 1)) << 8) |
+               (static_cast<std::uint32_t>(at(offset, 2)) << 16) |
+               (static_cast<std::uint32_t>(at(offset, 3)) << 24);
     }
     std::int16_t s16(std::uint64_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
     std::int32_t s32(std::uint64_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
@@ -34,6 +36,13 @@ class ByteReader {
     std::span<const std::uint8_t> data() const { return data_; }
 
   private:
+    // The byte k places after offset, without letting offset + k wrap around.
+    std::uint8_t at(std::uint64_t offset, std::uint64_t k) const {
+        return offset < data_.size() && k < data_.size() - offset
+                   ? data_[static_cast<std::size_t>(offset + k)]
+                   : 0;
+    }
+
     std::span<const std::uint8_t> data_;
 };
 
