@@ -1,0 +1,42 @@
+// One block of the stream: its symbol count, the three code trees, then the coded symbols.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "lh5/bit_writer.h"
+#include "lh5/block_stats.h"
+#include "lh5/format.h"
+
+namespace vantor::lh5 {
+
+// A code tree as the stream carries it: code lengths, or the single-symbol form (no bits per use).
+struct Tree {
+    std::vector<std::uint8_t> lengths;  // all zero in the single-symbol form
+    int single = -1;                    // the only symbol, or -1 when lengths hold the code
+};
+
+// The trees of a block and how its literal/length code lengths are spelled in the code-length code.
+struct BlockPlan {
+    Tree literalLength;
+    Tree distance;
+    Tree codeLength;
+    struct LengthItem {
+        std::uint8_t symbol;  // code-length symbol
+        std::uint16_t extra;  // run length bits for the zero-run symbols
+    };
+    std::vector<LengthItem> lengthItems;
+    std::uint64_t headerBits = 0;  // symbol count and trees
+    std::uint64_t bodyBits = 0;    // the coded symbols with their distance bits
+
+    std::uint64_t totalBits() const { return headerBits + bodyBits; }
+};
+
+// The smallest block this writer can make for these frequencies.
+BlockPlan planBlock(const BlockStats& stats);
+
+// Writes the block; the symbols must be the ones the plan was made for.
+void writeBlock(BitWriter& out, const BlockPlan& plan, std::span<const Symbol> symbols);
+
+}  // namespace vantor::lh5
