@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -32,6 +36,23 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+
+const std::string& lastToolErrorsPath() {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("vantor-imaging-tool-errors-" + std::to_string(::getpid()) + ".txt"))
+            .string();
+    static const bool removedAtExit = [] {
+        std::atexit([] { std::remove(lastToolErrorsPath().c_str()); });
+        return true;
+    }();
+    (void)removedAtExit;
+    return path;
+}
+
+}  // namespace
+
 int runTool(const std::vector<std::string>& arguments, const std::string& stdoutPath) {
     std::vector<char*> argv;
     std::vector<std::string> copies = arguments;
@@ -43,6 +64,9 @@ int runTool(const std::vector<std::string>& arguments, const std::string& stdout
     posix_spawn_file_actions_init(&actions);
     const std::string target = stdoutPath.empty() ? "/dev/null" : stdoutPath;
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The tools chatter on their error output; it is kept for the message of a failed run.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, lastToolErrorsPath().c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -62,7 +86,10 @@ void runToolOrFail(const std::vector<std::string>& arguments, const std::string&
     for (const auto& argument : arguments) {
         line += argument + " ";
     }
-    ASSERT_EQ(runTool(arguments, stdoutPath), 0) << "tool failed: " << line;
+    const int status = runTool(arguments, stdoutPath);
+    const ByteBuffer errors = readBytes(lastToolErrorsPath());
+    ASSERT_EQ(status, 0) << "tool failed: " << line << "\n"
+                         << std::string(errors.begin(), errors.end());
 }
 
 ByteBuffer readBytes(const Text& path) {
@@ -76,9 +103,15 @@ void writeBytes(const Text& path, Bytes data) {
               static_cast<std::streamsize>(data.size()));
 }
 
-ByteBuffer decodeWithImageMagick(const Text& path, const TempFolder& folder) {
+ByteBuffer decodeWithImageMagick(const Text& path, const TempFolder& folder,
+                                 bool complaintsAllowed) {
     const Text raw = folder.file("imagemagick-decoded.rgb");
-    runToolOrFail({"convert", path, "-depth", "8", "rgb:" + raw});
+    const std::vector<std::string> command = {"convert", path, "-depth", "8", "rgb:" + raw};
+    if (complaintsAllowed) {
+        runTool(command);
+    } else {
+        runToolOrFail(command);
+    }
     return readBytes(raw);
 }
 
@@ -161,6 +194,57 @@ ByteBuffer decodeWithNetpbm(const std::string& converter, const Text& path,
     const Text output = folder.file("netpbm-decoded.pnm");
     runToolOrFail({converter, path}, output);
     return pixelsOfNetpbm(readBytes(output), width, height);
+}
+
+ByteBuffer rgbBytesOf(const Picture& picture) {
+    ByteBuffer bytes;
+    bytes.reserve(picture.pixelCount() * 3);
+    for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
+        const Rgb c = picture.colourAt(i);
+        bytes.push_back(c.r);
+        bytes.push_back(c.g);
+        bytes.push_back(c.b);
+    }
+    return bytes;
+}
+
+int largestDifference(const ByteBuffer& a, const ByteBuffer& b) {
+    if (a.size() != b.size()) {
+        return 256;
+    }
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    }
+    return largest;
+}
+
+double peakSignalToNoise(const ByteBuffer& a, const ByteBuffer& b) {
+    if (a.size() != b.size() || a.empty()) {
+        return 0;
+    }
+    double squares = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<double>(a[i]) - b[i];
+        squares += d * d;
+    }
+    if (squares == 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
+}
+
+void drawWithImageMagick(const std::vector<std::string>& source,
+                         const std::vector<std::string>& output, const Text& path) {
+    std::vector<std::string> command = {"convert"};
+    command.insert(command.end(), source.begin(), source.end());
+    if (output.empty()) {
+        command.push_back(path);
+    } else {
+        command.insert(command.end(), output.begin(), output.end() - 1);
+        command.push_back(output.back() + path);
+    }
+    runToolOrFail(command);
 }
 
 std::vector<std::string> gradientSource(int width, int height) {

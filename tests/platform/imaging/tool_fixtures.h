@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "platform/imaging/picture.h"
 
 namespace vantor::imaging::testing {
 
@@ -37,8 +38,10 @@ ByteBuffer readBytes(const Text& path);
 void writeBytes(const Text& path, Bytes data);
 
 // The pixels of a picture file as ImageMagick decodes them: width x height RGB triples, rows
-// top-down, 8 bits per component.
-ByteBuffer decodeWithImageMagick(const Text& path, const TempFolder& folder);
+// top-down, 8 bits per component. With complaintsAllowed an exit status that is not 0 is taken
+// too, as long as pixels came out (ImageMagick complains about some streams it reads well).
+ByteBuffer decodeWithImageMagick(const Text& path, const TempFolder& folder,
+                                 bool complaintsAllowed = false);
 // The pixels as a netpbm converter (bmptopnm, pcxtoppm, jpegtopnm) decodes them, through ppm.
 ByteBuffer decodeWithNetpbm(const std::string& converter, const Text& path,
                             const TempFolder& folder, int* width = nullptr, int* height = nullptr);
@@ -46,5 +49,17 @@ ByteBuffer decodeWithNetpbm(const std::string& converter, const Text& path,
 // Picture sources that ImageMagick draws: a smooth colour field and a busy photo-like one.
 std::vector<std::string> gradientSource(int width, int height);
 std::vector<std::string> plasmaSource(int width, int height);
+
+// Our decoded picture as RGB triples, rows top-down, to compare with the tools' output.
+ByteBuffer rgbBytesOf(const Picture& picture);
+// The largest difference of any component; the sizes must agree (else 256).
+int largestDifference(const ByteBuffer& a, const ByteBuffer& b);
+// Peak signal-to-noise ratio in dB over all components (infinity for equal buffers).
+double peakSignalToNoise(const ByteBuffer& a, const ByteBuffer& b);
+
+// Runs convert with the source drawing options followed by the output options and the output
+// file (an ImageMagick prefix such as "BMP3:" in front of the path is allowed).
+void drawWithImageMagick(const std::vector<std::string>& source,
+                         const std::vector<std::string>& output, const Text& path);
 
 }  // namespace vantor::imaging::testing

@@ -1,0 +1,32 @@
+#include "platform/imaging/picture_conversion.h"
+
+#include <filesystem>
+
+#include "platform/imaging/bmp_writer.h"
+#include "platform/imaging/depth_change.h"
+#include "platform/imaging/file_bytes.h"
+#include "platform/imaging/picture_decoding.h"
+
+namespace vantor::imaging {
+
+int convertImageFileToBmp24(const Text& source, const Text& target) {
+    const auto data = readWholeFile(source);
+    if (!data) {
+        return kConversionSourceUnreadable;
+    }
+    const auto picture = decodePicture(*data);
+    if (!picture) {
+        return kConversionSourceUndecodable;
+    }
+    const ByteBuffer bmp = encodeBmp(convertToTrueColour(*picture, 24));
+    if (!writeWholeFile(target, bmp)) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(std::filesystem::path(target), ignored)) {
+            std::filesystem::remove(std::filesystem::path(target), ignored);
+        }
+        return kConversionTargetUnwritable;
+    }
+    return kConversionDone;
+}
+
+}  // namespace vantor::imaging
