@@ -1,0 +1,135 @@
+#include "replace/handlers/execute.h"
+
+#include "common/byte_reader.h"
+#include "common/shared_state.h"
+#include "common/status_list.h"
+#include "common/unit_names.h"
+#include "platform/imaging/picture_measure.h"
+#include "platform/system/files.h"
+#include "replace/body_builders.h"
+#include "replace/logo_patch.h"
+#include "replace/module_utility_driver.h"
+#include "replace/rom/module_checksum.h"
+
+namespace vantor {
+
+namespace {
+
+enum class Road { SmallLogo, Compressed, Uncompressed };
+
+std::vector<Text> statusLines() {
+    std::vector<Text> lines;
+    const int count = ui().getListBoxItemCount(unit::状态列表框);
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(ui().getListBoxItemText(unit::状态列表框, i));
+    }
+    return lines;
+}
+
+bool buildSmallLogoBody() {
+    // The small logo of module 1A is not built by this version: nothing is changed.
+    reportFailure("暂不支持1A模块的替换");
+    return false;
+}
+
+}  // namespace
+
+void onExecuteClicked() {
+    PlatformUi& w = ui();
+
+    // 1. A module must be chosen.
+    if (w.currentSelection(unit::组合框1) == -1) {
+        reportFailure("请选择LOGO所在模块!");
+        return;
+    }
+
+    // 2.-3. The picture's height picks the road.
+    const int height = imaging::loadPicture(w.content(unit::LOGO路径编辑框)).height;
+    const ByteReader image(g_biosImage);
+    const auto header = static_cast<std::uint64_t>(g_moduleHeaderPos - 1);
+    Road road;
+    if (height == 80) {
+        if (g_moduleId != "1A") {
+            reportFailure("图片的分辨率为 640*80 请选择1A模块!", MB_OK, "信息");
+            return;
+        }
+        road = Road::SmallLogo;
+    } else {
+        if (g_moduleId == "1A") {
+            reportFailure("修改的是1A模块 请选择分辨率为 640*80 的图片!", MB_OK, "信息");
+            return;
+        }
+        road = (image.u8(header + kFlagsOffset) & kStoredUncompressedFlag) != 0 ? Road::Uncompressed
+                                                                                : Road::Compressed;
+    }
+
+    // 4. The builder reports its own failures.
+    const bool built = road == Road::SmallLogo    ? buildSmallLogoBody()
+                       : road == Road::Compressed ? buildCompressedLogoBody()
+                                                  : buildRawLogoBody();
+    if (!built) {
+        return;
+    }
+
+    // 5.-6. The body, read and deleted at once.
+    const Text bodyPath = g_workDir + "/" + kBodyFile;
+    const ByteBuffer body = readFile(bodyPath);
+    deleteFile(bodyPath);
+    const std::int32_t newLength = road == Road::Uncompressed
+                                       ? static_cast<std::int32_t>(body.size())
+                                       : ByteReader(body).s32(0);
+
+    // 7. The body against the module.
+    if (road == Road::Uncompressed && body.empty()) {
+        return;
+    }
+    if (road != Road::Uncompressed &&
+        (body.size() < 4 ||
+         static_cast<std::int64_t>(newLength) != static_cast<std::int64_t>(body.size()))) {
+        reportFailure("图片压缩有问题！");
+        return;
+    }
+    const std::int32_t dataSize = image.s32(header);
+    if (newLength > dataSize) {
+        reportFailure(w.checked(unit::转换格式选择框)
+                          ? "图片太大,无法替换 请修改图片后重试!"
+                          : "图片太大,无法替换 请修改图片后重试! 或 请尝试一下自动转换图片格式.");
+        return;
+    }
+    // A damaged header that claims more data than the image holds is not patched.
+    if (!moduleLiesInsideImage(g_biosImage, g_moduleHeaderPos)) {
+        reportFailure("模块容量超出了BIOS文件的范围,无法替换!");
+        return;
+    }
+
+    // 8. The splice into a copy of the image as read.
+    ByteBuffer patched = spliceModuleBody(g_biosImage, g_moduleHeaderPos,
+                                          Bytes(body).first(static_cast<std::size_t>(newLength)));
+
+    // 9. The old checksum must be sound.
+    const std::uint32_t residue = computeModuleChecksum(g_biosImage, g_moduleHeaderPos);
+    appendStatusLine("被修改的BIOS LOGO 模块 CheckSum：" + formatHex(residue));
+    if (residue != 0) {
+        reportFailure("原BIOS LOGO模块Cheksum有问题！");
+        return;
+    }
+
+    // 10. The new checksum.
+    const std::uint32_t checksum = computeModuleChecksum(patched, g_moduleHeaderPos);
+    putU32(patched, header + 4, checksum);
+    appendStatusLine("已修改的BIOS LOGO 模块 CheckSum：" + formatHex(checksum) + "  已修正！");
+
+    // 11. The output image beside the program.
+    const Text outputPath = g_programDir + "/" + outputRomName(g_biosName);
+    if (writeFile(outputPath, patched)) {
+        appendStatusLine("LOGO修改完成，BIOS 文件为 " + outputPath);
+        w.showMessageBox("LOGO修改完成，BIOS 文件为 " + outputPath, MB_OK, "信息");
+    }
+
+    // 12. The log, when asked for at this moment.
+    if (w.checked(unit::记录日志选择框)) {
+        writeFile(g_programDir + "/LOGO.LOG", formatLogText(statusLines()));
+    }
+}
+
+}  // namespace vantor

@@ -1,0 +1,63 @@
+#include "replace/handlers/picture_selection.h"
+
+#include "common/shared_state.h"
+#include "common/status_list.h"
+#include "common/unit_names.h"
+#include "platform/imaging/picture_measure.h"
+#include "platform/system/files.h"
+#include "replace/file_name_check.h"
+#include "replace/handlers/work_copy.h"
+
+namespace vantor {
+
+namespace {
+void setPictureStepsDisabled(bool disabled) {
+    for (const auto name : {unit::记录日志选择框, unit::执行, unit::转换格式选择框}) {
+        ui().setDisabled(name, disabled);
+    }
+}
+}  // namespace
+
+void onBrowseLogoClicked() {
+    PlatformUi& w = ui();
+
+    // 1.-2. The box is emptied and the previous work copy goes.
+    w.setTextColour(unit::LOGO路径编辑框, 0);
+    w.setContent(unit::LOGO路径编辑框, "");
+    if (!g_logoName.empty()) {
+        deleteFile(g_workDir + "/" + g_logoName);
+    }
+
+    // 3.-4. The dialog.
+    if (!w.openCommonDialog(unit::LOGO通用对话框)) {
+        return;
+    }
+    const Text chosen = w.fileName(unit::LOGO通用对话框);
+    w.setContent(unit::LOGO路径编辑框, chosen);
+    g_logoName = fileNameOfPath(w.content(unit::LOGO路径编辑框));
+
+    // 5. Name check.
+    if (containsDoubleByteChars(g_logoName) == 1) {
+        w.setTextColour(unit::LOGO路径编辑框, 0xFF);
+        w.setContent(unit::LOGO路径编辑框, "LOGO文件名含有中文,请使用不含中文的文件名.");
+        setPictureStepsDisabled(true);
+        return;
+    }
+
+    // 6.-8. Measured by its content; only the two logo sizes pass.
+    const imaging::PictureDimensions size = imaging::loadPicture(w.content(unit::LOGO路径编辑框));
+    const Text sizeText = std::to_string(size.width) + "*" + std::to_string(size.height);
+    appendStatusLine("图片分辨率: " + sizeText);
+    if (sizeText != "640*480" && sizeText != "640*80") {
+        appendStatusLine("图片分辨率不为 640*480 或 640*80 ,请自行修改后重试");
+        w.setContent(unit::LOGO路径编辑框, "");
+        g_logoName.clear();
+        return;
+    }
+
+    // 9.-10. Work copy; the next steps open up.
+    makeWorkCopy(chosen, g_workDir + "/" + g_logoName);
+    setPictureStepsDisabled(false);
+}
+
+}  // namespace vantor

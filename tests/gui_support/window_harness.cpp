@@ -1,0 +1,92 @@
+#include "window_harness.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/wiring.h"
+#include "common/shared_state.h"
+#include "common/unit_names.h"
+#include "platform/gui/handler_dispatch.h"
+
+namespace vantor::testing {
+
+QApplication& testApplication() {
+    static int argc = 1;
+    static char name[] = "vantor-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    return *application;
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantor-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temp folder");
+    }
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+WindowHarness::WindowHarness(bool privateTempFolder) {
+    testApplication();
+    if (privateTempFolder) {
+        ::setenv("XDG_RUNTIME_DIR", temp_.path().c_str(), 1);
+    }
+}
+
+WindowHarness::~WindowHarness() {
+    close();
+}
+
+void WindowHarness::start() {
+    resetSharedState();
+    gui::setFatalErrorInteraction(&person_);
+    window_ = new gui::MainWindow(app::mainWindowHandlers());
+    platform_ = std::make_unique<gui::QtPlatformUi>(*window_, person_, app::aboutWindowHandlers(),
+                                                    app::aboutContent());
+    setUi(platform_.get());
+    window_->raiseCreatedEvent();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    window_->activateWindow();
+    processEvents();
+}
+
+void WindowHarness::close() {
+    if (window_ == nullptr) {
+        return;
+    }
+    delete window_;
+    window_ = nullptr;
+    platform_.reset();
+    setUi(nullptr);
+}
+
+std::vector<Text> WindowHarness::statusLines() const {
+    std::vector<Text> lines;
+    const int count = platform_->getListBoxItemCount(unit::状态列表框);
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(platform_->getListBoxItemText(unit::状态列表框, i));
+    }
+    return lines;
+}
+
+void processEvents(int milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (milliseconds > 0) {
+        QTest::qWait(milliseconds);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace vantor::testing
