@@ -1,0 +1,34 @@
+// The utility's command lines: "ROM /R ID FILE" and "ROM /E ID OUT [/U]"; switches in any
+// letter case, ID two hexadecimal digits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace vantor::moduleutil {
+
+enum class Action { replace, extract };
+
+struct Command {
+    Text romPath;
+    Action action = Action::extract;
+    std::uint8_t typeId = 0;
+    Text filePath;  // the replacement (replace) or the output (extract)
+    bool unpack = false;
+};
+
+struct ParsedCommand {
+    std::optional<Command> command;
+    Text error;  // why the arguments were refused
+};
+
+// The arguments after the program name.
+ParsedCommand parseCommandLine(std::span<const std::string_view> args);
+
+extern const std::string_view kUsageText;
+
+}  // namespace vantor::moduleutil

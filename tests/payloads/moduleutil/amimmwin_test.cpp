@@ -1,0 +1,242 @@
+// The built amimmwin as a child process in a temporary folder, as the tool runs it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "common/byte_reader.h"
+#include "payloads/moduleutil/lh5/lh5.h"
+#include "support/child_process.h"
+#include "support/rom_builder.h"
+
+#ifndef VANTOR_AMIMMWIN
+#error "VANTOR_AMIMMWIN names the built utility"
+#endif
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::ChildResult;
+using fixture::Direction;
+using fixture::KiB;
+using fixture::Layout;
+using fixture::MiB;
+using fixture::readBytes;
+using fixture::RomBuilder;
+using fixture::TempFolder;
+using fixture::writeBytes;
+
+constexpr const char* kSuccess = "0 Warning, 0 Error occurred.";
+
+ChildResult run(const TempFolder& folder, const std::vector<std::string>& args) {
+    return fixture::runChild(VANTOR_AMIMMWIN, args, folder.path());
+}
+
+std::uint32_t u32(const ByteBuffer& b, std::size_t at) {
+    return ByteReader(b).u32(at);
+}
+
+// Everything in the folder but the files named: no temporary file may stay behind.
+std::vector<std::string> strayFiles(const TempFolder& folder,
+                                    const std::vector<std::string>& known) {
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            stray.push_back(name);
+        }
+    }
+    return stray;
+}
+
+// Modules 11, 0E (compressed) and 1A; bodyOffset receives where the 0E body begins.
+ByteBuffer logoRom(Layout layout = Layout::farPointer, std::size_t* bodyOffset = nullptr) {
+    RomBuilder rom;
+    rom.layout(layout);
+    rom.addModule({.type = 0x11, .data = fixture::noiseBytes(512, 1)});
+    // 0E below the others with 192 KiB of room up to the next header.
+    rom.addModule({.type = 0x0E, .compressedFrom = fixture::patternBytes(40000, 2), .at = 0x80000});
+    rom.addModule({.type = 0x1A, .data = fixture::noiseBytes(25686, 3)});
+    ByteBuffer image = rom.build();
+    if (rom.headerOffset(0) != 0xB0000) {
+        throw std::logic_error("the fixture's automatic placement moved");
+    }
+    if (bodyOffset != nullptr) {
+        *bodyOffset = rom.dataOffset(1);
+    }
+    return image;
+}
+
+TEST(Amimmwin, ReplaceThenExtractGivesTheFileBack) {
+    for (const Layout layout : {Layout::farPointer, Layout::flatPointer}) {
+        TempFolder folder;
+        writeBytes(folder.path() / "BIOS ONE.ROM", logoRom(layout));
+        const ByteBuffer picture = fixture::noiseBytes(100 * KiB + 3, 7);
+        writeBytes(folder.path() / "my logo.bmp", picture);
+
+        const ChildResult replaced = run(folder, {"BIOS ONE.ROM", "/R", "0E", "my logo.bmp"});
+        EXPECT_EQ(replaced.output, std::string(kSuccess) + "\n");
+        EXPECT_EQ(replaced.exitCode, 0);
+
+        // Lower-case switches and id.
+        const ChildResult unpacked = run(folder, {"BIOS ONE.ROM", "/e", "0e", "LOGO_OLD.UK", "/u"});
+        EXPECT_EQ(unpacked.output, std::string(kSuccess) + "\n");
+        EXPECT_EQ(readBytes(folder.path() / "LOGO_OLD.UK"), picture);
+
+        const ChildResult body = run(folder, {"BIOS ONE.ROM", "/E", "0E", "LOGO.BM_"});
+        EXPECT_EQ(body.exitCode, 0);
+        const ByteBuffer stored = readBytes(folder.path() / "LOGO.BM_");
+        ASSERT_GE(stored.size(), 8u);
+        EXPECT_EQ(u32(stored, 0), stored.size());
+        EXPECT_EQ(u32(stored, 4), picture.size());
+        EXPECT_EQ(lh5::decompressLh5(Bytes(stored).subspan(8), u32(stored, 4)), picture);
+        EXPECT_TRUE(
+            strayFiles(folder, {"BIOS ONE.ROM", "my logo.bmp", "LOGO_OLD.UK", "LOGO.BM_"}).empty());
+    }
+}
+
+using Shape = std::tuple<std::size_t, Layout, Direction>;
+class AmimmwinExtract : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(AmimmwinExtract, CompressedAndUncompressedModules) {
+    const auto [size, layout, direction] = GetParam();
+    const ByteBuffer logo = fixture::patternBytes(12345, 4);
+    const ByteBuffer small = fixture::noiseBytes(999, 5);
+    RomBuilder rom(size);
+    rom.layout(layout).direction(direction);
+    rom.addModule({.type = 0x0E, .compressedFrom = logo});
+    rom.addModule({.type = 0x1A, .data = small});
+    rom.addModule({.type = 0x80, .data = fixture::noiseBytes(64, 6)});
+    TempFolder folder;
+    writeBytes(folder.path() / "A.ROM", rom.build());
+
+    EXPECT_EQ(run(folder, {"A.ROM", "/E", "0E", "big", "/U"}).output, std::string(kSuccess) + "\n");
+    EXPECT_EQ(readBytes(folder.path() / "big"), logo);
+    EXPECT_EQ(run(folder, {"A.ROM", "/E", "0E", "body"}).exitCode, 0);
+    const ByteBuffer body = readBytes(folder.path() / "body");
+    EXPECT_EQ(body.size(), u32(body, 0));
+    EXPECT_LE(body.size(), rom.storedDataSize(0));
+    for (const bool unpack : {false, true}) {
+        std::vector<std::string> args = {"A.ROM", "/E", "1A", "small"};
+        if (unpack) {
+            args.push_back("/U");
+        }
+        EXPECT_EQ(run(folder, args).exitCode, 0);
+        EXPECT_EQ(readBytes(folder.path() / "small"), small);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AmimmwinExtract,
+    ::testing::Combine(::testing::Values(512 * KiB, 2 * MiB),
+                       ::testing::Values(Layout::farPointer, Layout::flatPointer),
+                       ::testing::Values(Direction::upward, Direction::downward)));
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+    std::function<void(const fs::path&)> prepare = {};
+};
+
+TEST(Amimmwin, EveryErrorLeavesTheRomAsItWasAndSaysWhy) {
+    const ByteBuffer rom = logoRom();
+    const std::vector<ErrorCase> cases = {
+        {"rom missing", {"NONE.ROM", "/E", "0E", "out"}, "\"NONE.ROM\" not found"},
+        {"file missing", {"A.ROM", "/R", "0E", "nothing.bmp"}, "\"nothing.bmp\" not found"},
+        {"rom is a folder",
+         {"sub", "/E", "0E", "out"},
+         "not a regular file",
+         [](const fs::path& p) { fs::create_directory(p / "sub"); }},
+        {"not amibios",
+         {"NOISE.ROM", "/E", "0E", "out"},
+         "not an AMIBIOS8 image",
+         [](const fs::path& p) { writeBytes(p / "NOISE.ROM", fixture::noiseBytes(65536, 9)); }},
+        {"no module", {"A.ROM", "/E", "80", "out"}, "no module 80"},
+        {"no module to replace", {"A.ROM", "/R", "80", "pic"}, "no module 80"},
+        {"does not fit",
+         {"A.ROM", "/R", "0E", "huge"},
+         "do not fit",
+         [](const fs::path& p) { writeBytes(p / "huge", fixture::noiseBytes(300 * KiB, 3)); }},
+        {"does not decode",
+         {"BAD.ROM", "/E", "0E", "out", "/U"},
+         "does not decode",
+         [](const fs::path& p) {
+             std::size_t d = 0;
+             ByteBuffer bad = logoRom(Layout::farPointer, &d);
+             // The body claims twice its unpacked length.
+             putU32(bad, d + 4, u32(bad, d + 4) * 2);
+             writeBytes(p / "BAD.ROM", bad);
+         }},
+        {"output folder missing", {"A.ROM", "/E", "0E", "no/such/out"}, "cannot be written"},
+        {"no arguments", {}, "Bad arguments"},
+        {"three arguments", {"A.ROM", "/E", "0E"}, "Bad arguments"},
+        {"unknown switch", {"A.ROM", "/X", "0E", "out"}, "Bad arguments"},
+        {"one digit", {"A.ROM", "/E", "E", "out"}, "Bad arguments"},
+        {"not hex", {"A.ROM", "/E", "0G", "out"}, "Bad arguments"},
+        {"three digits", {"A.ROM", "/E", "00E", "out"}, "Bad arguments"},
+        {"unpack with replace", {"A.ROM", "/R", "0E", "pic", "/U"}, "Bad arguments"},
+        {"stray fifth", {"A.ROM", "/E", "0E", "out", "/X"}, "Bad arguments"},
+        {"six arguments", {"A.ROM", "/E", "0E", "out", "/U", "x"}, "Bad arguments"},
+    };
+    for (const ErrorCase& c : cases) {
+        TempFolder folder;
+        writeBytes(folder.path() / "A.ROM", rom);
+        writeBytes(folder.path() / "pic", fixture::patternBytes(1000, 1));
+        if (c.prepare) {
+            c.prepare(folder.path());
+        }
+        std::vector<std::string> before;
+        for (const auto& e : fs::directory_iterator(folder.path())) {
+            before.push_back(e.path().filename().string());
+        }
+        const ChildResult r = run(folder, c.args);
+        EXPECT_NE(r.exitCode, 0) << c.name;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << ":\n" << r.output;
+        EXPECT_EQ(r.output.find(kSuccess), std::string::npos) << c.name;
+        const std::string summary = "0 Warning, 1 Error occurred.\n";
+        ASSERT_GE(r.output.size(), summary.size());
+        EXPECT_EQ(r.output.substr(r.output.size() - summary.size()), summary) << c.name;
+        if (std::string(c.says) == "Bad arguments") {
+            EXPECT_NE(r.output.find("Usage: amimmwin ROM /R ID FILE"), std::string::npos);
+        }
+        EXPECT_EQ(readBytes(folder.path() / "A.ROM"), rom) << c.name;
+        EXPECT_TRUE(strayFiles(folder, before).empty()) << c.name;
+    }
+}
+
+TEST(Amimmwin, ReadOnlyRomFolderLeavesTheRomUntouched) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind root";
+    }
+    TempFolder folder;
+    const ByteBuffer rom = logoRom();
+    writeBytes(folder.path() / "A.ROM", rom);
+    writeBytes(folder.path() / "pic", fixture::patternBytes(1000, 1));
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const ChildResult r = run(folder, {"A.ROM", "/R", "0E", "pic"});
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.output.find("cannot be written"), std::string::npos) << r.output;
+    EXPECT_EQ(readBytes(folder.path() / "A.ROM"), rom);
+}
+
+TEST(Amimmwin, ReplaceKeepsTheRomFileModeAndALinkToIt) {
+    TempFolder folder;
+    writeBytes(folder.path() / "real.rom", logoRom());
+    fs::permissions(folder.path() / "real.rom",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real.rom", folder.path() / "LINK.ROM");
+    writeBytes(folder.path() / "pic", fixture::patternBytes(1000, 1));
+    EXPECT_EQ(run(folder, {"LINK.ROM", "/R", "0E", "pic"}).exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "LINK.ROM"));
+    EXPECT_EQ(fs::status(folder.path() / "real.rom").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(run(folder, {"real.rom", "/E", "0E", "x", "/U"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder.path() / "x"), fixture::patternBytes(1000, 1));
+}
+
+}  // namespace
+}  // namespace vantor
