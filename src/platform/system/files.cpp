@@ -1,0 +1,139 @@
+#include "platform/system/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+
+#include "platform/system/posix_io.h"
+
+namespace vantor {
+namespace {
+
+// O_NONBLOCK keeps a FIFO from blocking the open; it is then refused as not a regular file.
+Descriptor openRegularForReading(const Text& path) {
+    if (!isUsablePath(path)) {
+        return Descriptor(-1);
+    }
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return Descriptor(-1);
+    }
+    return fd;
+}
+
+bool writeAll(int fd, Bytes data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads one chunk; -1 on error, 0 at the end.
+ssize_t readSome(int fd, std::uint8_t* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR) {
+            return n;
+        }
+    }
+}
+
+Descriptor openForWriting(const Text& path) {
+    if (!isUsablePath(path)) {
+        return Descriptor(-1);
+    }
+    return Descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+}  // namespace
+
+ByteBuffer readFile(const Text& path) {
+    Descriptor fd = openRegularForReading(path);
+    if (!fd.valid()) {
+        return {};
+    }
+    ByteBuffer content;
+    std::array<std::uint8_t, 65536> chunk{};
+    for (;;) {
+        const ssize_t n = readSome(fd.get(), chunk.data(), chunk.size());
+        if (n < 0) {
+            return {};
+        }
+        if (n == 0) {
+            return content;
+        }
+        content.insert(content.end(), chunk.begin(), chunk.begin() + n);
+    }
+}
+
+bool writeFile(const Text& path, Bytes data) {
+    Descriptor fd = openForWriting(path);
+    if (!fd.valid()) {
+        return false;
+    }
+    const bool written = writeAll(fd.get(), data);
+    return fd.close() && written;
+}
+
+bool copyFile(const Text& from, const Text& to) {
+    Descriptor source = openRegularForReading(from);
+    if (!source.valid() || isSameFile(from, to)) {
+        // Truncating the destination would destroy the source.
+        return false;
+    }
+    Descriptor destination = openForWriting(to);
+    if (!destination.valid()) {
+        return false;
+    }
+    std::array<std::uint8_t, 65536> chunk{};
+    for (;;) {
+        const ssize_t n = readSome(source.get(), chunk.data(), chunk.size());
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return destination.close();
+        }
+        if (!writeAll(destination.get(), Bytes(chunk.data(), static_cast<std::size_t>(n)))) {
+            return false;
+        }
+    }
+}
+
+bool deleteFile(const Text& path) {
+    struct stat info {};
+    if (!isUsablePath(path) || ::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool fileExists(const Text& path) {
+    struct stat info {};
+    return isUsablePath(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isSameFile(const Text& a, const Text& b) {
+    struct stat first {};
+    struct stat second {};
+    if (!isUsablePath(a) || !isUsablePath(b) || ::stat(a.c_str(), &first) != 0 ||
+        ::stat(b.c_str(), &second) != 0) {
+        return false;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace vantor
