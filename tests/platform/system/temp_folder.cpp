@@ -1,0 +1,88 @@
+#include "temp_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace vantor::testing {
+
+TempFolder::TempFolder() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/vantor-system.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = std::filesystem::canonical(pattern).string();
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    // Some tests take permissions away; give them back so that everything can be removed.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+CurrentFolderGuard::CurrentFolderGuard() : saved_(std::filesystem::current_path().string()) {}
+
+CurrentFolderGuard::~CurrentFolderGuard() {
+    std::error_code ignored;
+    std::filesystem::current_path(saved_, ignored);
+}
+
+EnvironmentGuard::EnvironmentGuard(std::string name) : name_(std::move(name)) {
+    if (const char* value = std::getenv(name_.c_str())) {
+        saved_ = value;
+    }
+}
+
+EnvironmentGuard::~EnvironmentGuard() {
+    set(saved_);
+}
+
+void EnvironmentGuard::set(const std::optional<std::string>& value) const {
+    if (value) {
+        ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
+UmaskGuard::UmaskGuard(mode_t mask) : saved_(::umask(mask)) {}
+
+UmaskGuard::~UmaskGuard() {
+    ::umask(saved_);
+}
+
+void writeText(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+    if (!file) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+unsigned permissions(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return 0xFFFFFFFF;
+    }
+    return info.st_mode & 07777;
+}
+
+}  // namespace vantor::testing

@@ -1,0 +1,69 @@
+// Test helpers: a real temp folder that goes away afterwards, and guards that put the current
+// folder, an environment variable and the umask back as they were.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace vantor::testing {
+
+class TempFolder {
+  public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+    // Absolute, without a trailing "/".
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+class CurrentFolderGuard {
+  public:
+    CurrentFolderGuard();
+    CurrentFolderGuard(const CurrentFolderGuard&) = delete;
+    CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
+    ~CurrentFolderGuard();
+
+  private:
+    std::string saved_;
+};
+
+class EnvironmentGuard {
+  public:
+    explicit EnvironmentGuard(std::string name);
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+    ~EnvironmentGuard();
+    // std::nullopt unsets the variable.
+    void set(const std::optional<std::string>& value) const;
+
+  private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
+
+class UmaskGuard {
+  public:
+    explicit UmaskGuard(mode_t mask);
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+    ~UmaskGuard();
+
+  private:
+    mode_t saved_;
+};
+
+// Plain file access that does not go through the code under test.
+void writeText(const std::string& path, const std::string& content);
+std::string readText(const std::string& path);
+bool exists(const std::string& path);
+// The permission bits (07777) of path itself, not of a link's target.
+unsigned permissions(const std::string& path);
+
+}  // namespace vantor::testing
