@@ -11,6 +11,8 @@ namespace vantor::imaging {
 namespace {
 
 constexpr int kLloydPasses = 24;
+// Above this many distinct colours the clustering works on cells instead (see below).
+constexpr std::size_t kExactHistogramLimit = 32768;
 
 std::uint32_t packColour(Rgb c) {
     return (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | c.b;
@@ -25,41 +27,14 @@ int component(Rgb c, int axis) {
     return axis == 0 ? c.r : (axis == 1 ? c.g : c.b);
 }
 
+// One histogram cell: its pixels' weight, the sums and squared sums of their components, and
+// their mean colour, which stands for the cell when colours are compared.
 struct HistogramEntry {
     Rgb colour;
-    double weight;
+    double weight = 0;
+    std::array<double, 3> sum{};
+    std::array<double, 3> squares{};
 };
-
-// Distinct colours and their pixel counts, by a two-pass radix sort of the packed colours.
-std::vector<HistogramEntry> buildHistogram(std::span<const Rgb> pixels) {
-    std::vector<std::uint32_t> keys(pixels.size());
-    std::transform(pixels.begin(), pixels.end(), keys.begin(), packColour);
-    std::vector<std::uint32_t> scratch(keys.size());
-    for (int pass = 0; pass < 2; ++pass) {
-        const int shift = pass * 12;
-        std::vector<std::size_t> counts(4097, 0);
-        for (const std::uint32_t key : keys) {
-            ++counts[((key >> shift) & 0xFFF) + 1];
-        }
-        for (std::size_t i = 1; i < counts.size(); ++i) {
-            counts[i] += counts[i - 1];
-        }
-        for (const std::uint32_t key : keys) {
-            scratch[counts[(key >> shift) & 0xFFF]++] = key;
-        }
-        keys.swap(scratch);
-    }
-    std::vector<HistogramEntry> histogram;
-    for (std::size_t i = 0; i < keys.size();) {
-        std::size_t j = i;
-        while (j < keys.size() && keys[j] == keys[i]) {
-            ++j;
-        }
-        histogram.push_back({unpackColour(keys[i]), static_cast<double>(j - i)});
-        i = j;
-    }
-    return histogram;
-}
 
 // Weighted sums of a set of colours, from which its mean and squared error follow.
 struct ColourSums {
@@ -70,9 +45,8 @@ struct ColourSums {
     void add(const HistogramEntry& e) {
         weight += e.weight;
         for (int a = 0; a < 3; ++a) {
-            const double v = component(e.colour, a);
-            sum[a] += e.weight * v;
-            squares[a] += e.weight * v * v;
+            sum[a] += e.sum[a];
+            squares[a] += e.squares[a];
         }
     }
     double error() const {
@@ -96,6 +70,86 @@ struct ColourSums {
         return {level(0), level(1), level(2)};
     }
 };
+
+HistogramEntry entryOf(Rgb colour, double weight) {
+    HistogramEntry e;
+    e.colour = colour;
+    e.weight = weight;
+    for (int a = 0; a < 3; ++a) {
+        const double v = component(colour, a);
+        e.sum[a] = weight * v;
+        e.squares[a] = weight * v * v;
+    }
+    return e;
+}
+
+// Distinct colours and their pixel counts, by a two-pass radix sort of the packed colours.
+std::vector<HistogramEntry> buildExactHistogram(std::span<const Rgb> pixels) {
+    std::vector<std::uint32_t> keys(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), keys.begin(), packColour);
+    std::vector<std::uint32_t> scratch(keys.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shift = pass * 12;
+        std::vector<std::size_t> counts(4097, 0);
+        for (const std::uint32_t key : keys) {
+            ++counts[((key >> shift) & 0xFFF) + 1];
+        }
+        for (std::size_t i = 1; i < counts.size(); ++i) {
+            counts[i] += counts[i - 1];
+        }
+        for (const std::uint32_t key : keys) {
+            scratch[counts[(key >> shift) & 0xFFF]++] = key;
+        }
+        keys.swap(scratch);
+    }
+    std::vector<HistogramEntry> histogram;
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i;
+        while (j < keys.size() && keys[j] == keys[i]) {
+            ++j;
+        }
+        histogram.push_back(entryOf(unpackColour(keys[i]), static_cast<double>(j - i)));
+        i = j;
+    }
+    return histogram;
+}
+
+// Pictures with very many colours are clustered over cells of 4 x 4 x 4 levels: the cells keep
+// exact sums, so errors and means stay exact, and only the choice of centre is made per cell.
+std::vector<HistogramEntry> buildCellHistogram(std::span<const Rgb> pixels) {
+    struct Cell {
+        std::uint32_t count = 0;
+        std::array<std::uint32_t, 3> sum{};
+        std::array<std::uint64_t, 3> squares{};
+    };
+    std::vector<Cell> cells(std::size_t{1} << 18);
+    for (const Rgb c : pixels) {
+        Cell& cell = cells[((c.r >> 2u) << 12) | ((c.g >> 2u) << 6) | (c.b >> 2u)];
+        ++cell.count;
+        for (int a = 0; a < 3; ++a) {
+            const std::uint32_t v = static_cast<std::uint32_t>(component(c, a));
+            cell.sum[a] += v;
+            cell.squares[a] += v * v;
+        }
+    }
+    std::vector<HistogramEntry> histogram;
+    for (const Cell& cell : cells) {
+        if (cell.count == 0) {
+            continue;
+        }
+        HistogramEntry e;
+        e.weight = cell.count;
+        for (int a = 0; a < 3; ++a) {
+            e.sum[a] = cell.sum[a];
+            e.squares[a] = static_cast<double>(cell.squares[a]);
+        }
+        ColourSums sums;
+        sums.add(e);
+        e.colour = sums.mean();
+        histogram.push_back(e);
+    }
+    return histogram;
+}
 
 struct Box {
     std::size_t begin;
@@ -204,7 +258,7 @@ void refineByLloyd(const std::vector<HistogramEntry>& entries, std::vector<Rgb>&
         std::vector<ColourSums> sums(palette.size());
         bool changed = pass == 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::uint8_t nearest = finder.nearest(entries[i].colour);
+            const std::uint8_t nearest = finder.nearest(entries[i].colour, owner[i]);
             changed = changed || nearest != owner[i];
             owner[i] = nearest;
             sums[nearest].add(entries[i]);
@@ -248,13 +302,16 @@ std::vector<Rgb> buildAdaptivePalette(std::span<const Rgb> pixels, std::size_t m
     if (pixels.empty()) {
         return {};
     }
-    std::vector<HistogramEntry> entries = buildHistogram(pixels);
+    std::vector<HistogramEntry> entries = buildExactHistogram(pixels);
     if (entries.size() <= maxColours) {
         std::vector<Rgb> exact;
         for (const auto& e : entries) {
             exact.push_back(e.colour);
         }
         return exact;
+    }
+    if (entries.size() > kExactHistogramLimit) {
+        entries = buildCellHistogram(pixels);
     }
     std::vector<Rgb> palette = splitIntoBoxes(entries, maxColours);
     // The splits reorder the histogram; the passes work on it in colour order.
@@ -282,6 +339,7 @@ NearestColourFinder::NearestColourFinder(std::span<const Rgb> palette) {
     for (std::size_t i = 0; i < palette.size() && i < 256; ++i) {
         entries_.push_back(
             {palette[i], component(palette[i], axis_), static_cast<std::uint8_t>(i)});
+        byIndex_.push_back(palette[i]);
     }
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
         return a.key != b.key ? a.key < b.key : a.index < b.index;
@@ -289,14 +347,21 @@ NearestColourFinder::NearestColourFinder(std::span<const Rgb> palette) {
 }
 
 std::uint8_t NearestColourFinder::nearest(Rgb colour) const {
+    return entries_.empty() ? 0 : nearest(colour, entries_.front().index);
+}
+
+std::uint8_t NearestColourFinder::nearest(Rgb colour, std::uint8_t hint) const {
     if (entries_.empty()) {
         return 0;
+    }
+    if (hint >= byIndex_.size()) {
+        hint = entries_.front().index;
     }
     const int key = component(colour, axis_);
     const auto start = std::lower_bound(entries_.begin(), entries_.end(), key,
                                         [](const Entry& e, int k) { return e.key < k; });
-    int best = std::numeric_limits<int>::max();
-    std::uint8_t bestIndex = 0;
+    int best = colourDistance(byIndex_[hint], colour);
+    std::uint8_t bestIndex = hint;
     auto consider = [&](const Entry& e) {
         const int d = colourDistance(e.colour, colour);
         if (d < best || (d == best && e.index < bestIndex)) {
@@ -348,7 +413,7 @@ std::vector<std::uint8_t> mapOntoPalette(std::span<const Rgb> pixels, int width,
         for (std::size_t i = 0; i < pixels.size(); ++i) {
             if (!(pixels[i] == last)) {
                 last = pixels[i];
-                lastIndex = finder.nearest(last);
+                lastIndex = finder.nearest(last, lastIndex);
             }
             indices[i] = lastIndex;
         }

@@ -23,6 +23,8 @@ class NearestColourFinder {
   public:
     explicit NearestColourFinder(std::span<const Rgb> palette);
     std::uint8_t nearest(Rgb colour) const;
+    // The same answer, found faster when the hint (a palette index) is already close.
+    std::uint8_t nearest(Rgb colour, std::uint8_t hint) const;
 
   private:
     struct Entry {
@@ -32,6 +34,7 @@ class NearestColourFinder {
     };
     int axis_ = 1;
     std::vector<Entry> entries_;  // sorted by key, then index
+    std::vector<Rgb> byIndex_;
 };
 
 int colourDistance(Rgb a, Rgb b);

@@ -140,6 +140,11 @@ std::optional<Picture> decodePcx(Bytes data) {
         for (std::size_t i = 0; i < entries; ++i) {
             picture->palette[i] = {in.u8(16 + 3 * i), in.u8(17 + 3 * i), in.u8(18 + 3 * i)};
         }
+        // Many writers of black-and-white pictures leave the header palette blank.
+        if (picture->bitDepth == 1 && picture->palette[0] == picture->palette[1]) {
+            picture->palette[0] = {0, 0, 0};
+            picture->palette[1] = {255, 255, 255};
+        }
     }
 
     const auto width = static_cast<std::size_t>(layout->width);
