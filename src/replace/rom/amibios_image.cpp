@@ -1,6 +1,7 @@
 #include "replace/rom/amibios_image.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "common/byte_reader.h"
@@ -9,11 +10,24 @@ namespace vantor {
 
 std::optional<std::size_t> findCoreSignature(Bytes image) {
     const Bytes needle = asBytes(kCoreSearchText);
-    const auto it = std::search(image.begin(), image.end(), needle.begin(), needle.end());
-    if (it == image.end()) {
+    if (image.size() < needle.size()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(it - image.begin());
+    // memchr for the first byte keeps the scan of a multi-megabyte image quick.
+    const std::size_t last = image.size() - needle.size();
+    std::size_t at = 0;
+    while (at <= last) {
+        const void* hit = std::memchr(image.data() + at, needle[0], last - at + 1);
+        if (hit == nullptr) {
+            return std::nullopt;
+        }
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - image.data());
+        if (std::memcmp(image.data() + at, needle.data(), needle.size()) == 0) {
+            return at;
+        }
+        ++at;
+    }
+    return std::nullopt;
 }
 
 LinkLayout decideLinkLayout(std::uint8_t fiveBefore, std::uint8_t fourBefore) {

@@ -30,6 +30,15 @@ std::uint32_t sumImageDwords(Bytes image, std::int64_t begin, std::int64_t endBo
     }
     const std::int64_t stop = std::min(endBound, imageEnd);
     std::uint32_t sum = 0;
+    // Dwords partly in front of the image, then those wholly inside, then the one cut by its end.
+    for (; at < stop && at < 0; at += 4) {
+        sum += readDwordAt(image, at);
+    }
+    for (; at < stop && at + 4 <= imageEnd; at += 4) {
+        const std::uint8_t* p = image.data() + at;
+        sum += static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
     for (; at < stop; at += 4) {
         sum += readDwordAt(image, at);
     }

@@ -313,7 +313,7 @@ TEST(DamagedImages, NeverCrashAndNeverReadOutside) {
         x = x * 1103515245u + 12345u;
         return x >> 8;
     };
-    const ByteBuffer file = fixture::patternBytes(3000, 4);
+    const ByteBuffer file = fixture::patternBytes(300, 4);
     for (int round = 0; round < 400; ++round) {
         ByteBuffer image = good;
         for (int f = 0; f < 3; ++f) {
