@@ -19,6 +19,12 @@ inline int g_moduleHeaderPos = 0;   // 1-based position of the chosen module's h
 inline int g_defaultModuleRow = 0;  // the row of the last module 0E; 666 for none
 inline std::int32_t g_romBase = 0;  // real-mode base of the image: 1 MiB minus its length
 
+// The path of a file in the work folder; the empty text (which names no file) when there is no
+// work folder, so that nothing is ever read or written at the top of the file system instead.
+inline Text workFilePath(const Text& name) {
+    return g_workDir.empty() ? Text() : g_workDir + "/" + name;
+}
+
 // Back to the values at start, for a fresh window in the same process.
 inline void resetSharedState() {
     g_gdiplusToken = 0;

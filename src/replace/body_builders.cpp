@@ -19,8 +19,8 @@ bool buildCompressedLogoBody() {
 }
 
 bool buildRawLogoBody() {
-    const ByteBuffer picture = readFile(g_workDir + "/" + g_logoName);
-    writeFile(g_workDir + "/" + kBodyFile, picture);
+    const ByteBuffer picture = readFile(workFilePath(g_logoName));
+    writeFile(workFilePath(kBodyFile), picture);
     return true;
 }
 

@@ -16,12 +16,12 @@ void runHidden(const Text& commandLine) {
 }
 
 void installModuleUtility() {
-    const Text utility = g_workDir + "/" + kModuleUtilityFile;
+    const Text utility = workFilePath(kModuleUtilityFile);
     writeFile(utility, moduleToolPayload());
     std::error_code ignored;
     std::filesystem::permissions(utility, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, ignored);
-    writeFile(g_workDir + "/" + kTemplateRomFile, templateRomPayload());
+    writeFile(workFilePath(kTemplateRomFile), templateRomPayload());
     changeCurrentDirectory(g_workDir);
 }
 
@@ -32,9 +32,11 @@ Text formReplaceCommandLine(const Text& fileName) {
 }
 
 bool runReplaceCommand(const Text& fileName) {
-    changeCurrentDirectory(g_workDir);
-    runHidden(formReplaceCommandLine(fileName));
-    const Text output = convertToText(readFile(g_workDir + "/" + kReplaceOutputFile));
+    // The utility is run only from the work folder, never whatever else the name would find.
+    if (changeCurrentDirectory(g_workDir)) {
+        runHidden(formReplaceCommandLine(fileName));
+    }
+    const Text output = convertToText(readFile(workFilePath(kReplaceOutputFile)));
     if (findText(output, "0 Warning, 0 Error occurred.", 1, true) < 0) {
         reportFailure("图片太大,无法替换 请修改图片后重试!");
         return false;
@@ -43,7 +45,9 @@ bool runReplaceCommand(const Text& fileName) {
 }
 
 void runExtractCommand() {
-    changeCurrentDirectory(g_workDir);
+    if (!changeCurrentDirectory(g_workDir)) {
+        return;
+    }
     runHidden(Text(kModuleUtilityFile) + " " + kTemplateRomFile + " /E 0E " + kBodyFile);
 }
 

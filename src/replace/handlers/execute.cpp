@@ -72,7 +72,7 @@ void onExecuteClicked() {
     }
 
     // 5.-6. The body, read and deleted at once.
-    const Text bodyPath = g_workDir + "/" + kBodyFile;
+    const Text bodyPath = workFilePath(kBodyFile);
     const ByteBuffer body = readFile(bodyPath);
     deleteFile(bodyPath);
     const std::int32_t newLength = road == Road::Uncompressed

@@ -25,7 +25,7 @@ void onBrowseLogoClicked() {
     w.setTextColour(unit::LOGO路径编辑框, 0);
     w.setContent(unit::LOGO路径编辑框, "");
     if (!g_logoName.empty()) {
-        deleteFile(g_workDir + "/" + g_logoName);
+        deleteFile(workFilePath(g_logoName));
     }
 
     // 3.-4. The dialog.
@@ -56,7 +56,7 @@ void onBrowseLogoClicked() {
     }
 
     // 9.-10. Work copy; the next steps open up.
-    makeWorkCopy(chosen, g_workDir + "/" + g_logoName);
+    makeWorkCopy(chosen, workFilePath(g_logoName));
     setPictureStepsDisabled(false);
 }
 

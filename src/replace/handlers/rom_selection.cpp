@@ -56,7 +56,7 @@ void onBrowseBiosClicked() {
 
     // 2. The previous work copy.
     if (!g_biosName.empty()) {
-        deleteFile(g_workDir + "/" + g_biosName);
+        deleteFile(workFilePath(g_biosName));
     }
 
     // 3.-4. The dialog.
@@ -78,7 +78,7 @@ void onBrowseBiosClicked() {
     }
 
     // 6.-7. Work copy, read whole.
-    const Text workCopy = g_workDir + "/" + g_biosName;
+    const Text workCopy = workFilePath(g_biosName);
     makeWorkCopy(chosen, workCopy);
     g_biosImage = readFile(workCopy);
 

@@ -145,10 +145,13 @@ TEST_F(Execute, TheCarriedTemplateTakesA24BitAndAn8BitPicture) {
         SCOPED_TRACE(depth);
         const fs::path bmp = files / (std::string("logo") + depth + ".bmp");
         makePicture(bmp, 640, 480, "BMP3",
-                    std::string(depth) == "8" ? std::vector<std::string>{"-colors", "200"}
-                                              : std::vector<std::string>{});
+                    std::string(depth) == "8"
+                        ? std::vector<std::string>{"+dither", "-colors", "200", "-type", "Palette"}
+                        : std::vector<std::string>{});
         choosePicture(bmp);
         execute();
+        ASSERT_EQ(harness.statusLines().back().rfind("LOGO修改完成", 0), 0u)
+            << harness.statusLines().back();
         const ByteBuffer patched = readWholeFile(output("SPACE_LOGO.ROM"));
         ASSERT_EQ(patched.size(), 1 * MiB);
         EXPECT_EQ(computeModuleChecksum(patched, 49), 0u);
@@ -157,6 +160,7 @@ TEST_F(Execute, TheCarriedTemplateTakesA24BitAndAn8BitPicture) {
             Bytes(patched).subspan(0x44 + 8, reader.u32(0x44) - 8), reader.u32(0x48));
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, readWholeFile(bmp));
+        fs::remove(output("SPACE_LOGO.ROM"));
     }
 }
 
@@ -185,7 +189,7 @@ TEST_F(Execute, UncompressedRoadPastesThePictureBytesAsTheyAreWithoutTheUtility)
 }
 
 TEST_F(Execute, ABodyThatFillsTheModuleExactlyFitsAndOneByteMoreIsTooLarge) {
-    const fs::path bmp = picture("logo.bmp", 640, 480, "BMP3");
+    const fs::path bmp = picture("logo.jpg", 640, 480, "JPG");
     const std::size_t length = readWholeFile(bmp).size();
     for (const bool checked : {true, false}) {
         for (const std::size_t room : {length, length - 1}) {
@@ -213,7 +217,7 @@ TEST_F(Execute, ABodyThatFillsTheModuleExactlyFitsAndOneByteMoreIsTooLarge) {
 
 TEST_F(Execute, PictureHeightAndModuleMustAgree) {
     RomBuilder builder;
-    builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x40000, 1)});
+    builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x20000, 1)});
     builder.addModule({.type = 0x1A, .compressedFrom = fixture::patternBytes(25686, 2)});
     chooseRom(writeRom("PAIR.ROM", builder.build()));
 
@@ -242,10 +246,10 @@ TEST_F(Execute, PictureHeightAndModuleMustAgree) {
 TEST_F(Execute, AStoredChecksumOneBelowTheSoundValueIsRefused) {
     RomBuilder builder;
     const int logo =
-        builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x40000, 6)});
+        builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x20000, 6)});
     builder.breakChecksum(logo);
     chooseRom(writeRom("BAD.ROM", builder.build()));
-    choosePicture(picture("logo.bmp", 640, 480, "BMP3"));
+    choosePicture(picture("logo.jpg", 640, 480, "JPG"));
     harness.units().记录日志选择框->setChecked(true);
     const auto before = harness.statusLines().size();
     execute();
@@ -255,10 +259,10 @@ TEST_F(Execute, AStoredChecksumOneBelowTheSoundValueIsRefused) {
 }
 
 TEST_F(Execute, BytesAfterAnUnalignedModuleCountInBothSums) {
-    const fs::path bmp = picture("logo.bmp", 640, 480, "BMP3");
+    const fs::path bmp = picture("logo.jpg", 640, 480, "JPG");
     RomBuilder builder;
     const int logo =
-        builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x40001, 8)});
+        builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x20001, 8)});
     ByteBuffer image = builder.build();
     const std::size_t header = builder.headerOffset(logo);
     ASSERT_EQ(ByteReader(image).u32(header) % 4, 1u);
@@ -270,7 +274,7 @@ TEST_F(Execute, BytesAfterAnUnalignedModuleCountInBothSums) {
     EXPECT_EQ(computeModuleChecksum(patched, static_cast<std::int64_t>(header) + 1), 0u);
 
     // One of the three bytes after the data changed: the old residue is no longer 0.
-    image[header + 20 + 0x40001 + 1] ^= 0x5A;
+    image[header + 20 + 0x20001 + 1] ^= 0x5A;
     fs::remove(output("ODD_LOGO.ROM"));
     chooseRom(writeRom("ODD.ROM", image));
     choosePicture(bmp);
@@ -280,7 +284,7 @@ TEST_F(Execute, BytesAfterAnUnalignedModuleCountInBothSums) {
 }
 
 TEST_F(Execute, ASpanReachingTheImageEndCountsMissingBytesAsZero) {
-    const fs::path bmp = picture("logo.bmp", 640, 480, "BMP3");
+    const fs::path bmp = picture("logo.jpg", 640, 480, "JPG");
     const std::size_t length = readWholeFile(bmp).size();
     // The module's data end at the image's last byte and their size is not a multiple of 4, so
     // the last dword of the span reaches 2 bytes past the end.
@@ -303,7 +307,7 @@ TEST_F(Execute, ASpanReachingTheImageEndCountsMissingBytesAsZero) {
 }
 
 TEST_F(Execute, AModuleClaimingMoreDataThanTheImageHoldsIsRefusedBeforeWriting) {
-    const fs::path bmp = picture("logo.bmp", 640, 480, "BMP3");
+    const fs::path bmp = picture("logo.jpg", 640, 480, "JPG");
     const std::size_t size = 1 * MiB;
     const std::size_t header = size - 0x1000;
     RomBuilder builder(size);
@@ -326,12 +330,12 @@ TEST_F(Execute, OutputNamesKeepAllButTheLastFourBytes) {
         const char* rom;
         const char* output;
     };
-    const fs::path bmp = picture("logo.bmp", 640, 480, "BMP3");
+    const fs::path bmp = picture("logo.jpg", 640, 480, "JPG");
     for (const Case c : {Case{"abcd.rom", "abcd_LOGO.ROM"}, Case{"A.RO", "_LOGO.ROM"},
                          Case{"ROM", "_LOGO.ROM"}, Case{"board.v2.bin", "board.v2_LOGO.ROM"}}) {
         SCOPED_TRACE(c.rom);
         RomBuilder builder;
-        builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x40000, 2)});
+        builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x20000, 2)});
         chooseRom(writeRom(c.rom, builder.build()));
         choosePicture(bmp);
         execute();
@@ -342,9 +346,9 @@ TEST_F(Execute, OutputNamesKeepAllButTheLastFourBytes) {
 
 TEST_F(Execute, LogHoldsEveryStatusLineWithCrLfWhenAskedAndTwoRunsGiveTheSameFile) {
     RomBuilder builder;
-    builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x40000, 3)});
+    builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x20000, 3)});
     chooseRom(writeRom("LOG.ROM", builder.build()));
-    choosePicture(picture("logo.bmp", 640, 480, "BMP3"));
+    choosePicture(picture("logo.jpg", 640, 480, "JPG"));
 
     writeWholeFile(output("LOGO.LOG"), asBytes("old log"));
     execute();
@@ -365,9 +369,9 @@ TEST_F(Execute, LogHoldsEveryStatusLineWithCrLfWhenAskedAndTwoRunsGiveTheSameFil
 
 TEST_F(Execute, AnOutputThatCannotBeWrittenShowsNothingButTheLogIsStillWritten) {
     RomBuilder builder;
-    builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x40000, 3)});
+    builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(0x20000, 3)});
     chooseRom(writeRom("LOCKED.ROM", builder.build()));
-    choosePicture(picture("logo.bmp", 640, 480, "BMP3"));
+    choosePicture(picture("logo.jpg", 640, 480, "JPG"));
     fs::create_directory(output("LOCKED_LOGO.ROM"));  // a folder of that name: the write fails
     harness.units().记录日志选择框->setChecked(true);
     const auto boxes = harness.person().boxes.size();

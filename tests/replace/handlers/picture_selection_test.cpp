@@ -168,7 +168,7 @@ TEST_F(PictureSelection, AFileOfTheWorkFolderChosenUnderAnyPathSpellingIsKept) {
     const fs::path big = pictures / "big.bmp";
     makePicture(big, 800, 600, "BMP3");
 
-    for (const fs::path chosen :
+    for (const fs::path& chosen :
          {workCopy("logo.bmp"), fs::path(g_workDir) / "." / ".." / "LOGO_TMP" / "logo.bmp"}) {
         SCOPED_TRACE(chosen.string());
         choosePicture(big);  // refused: no work copy is recorded, so none is deleted next time

@@ -350,7 +350,7 @@ TEST_F(RomSelection, AFileOfTheWorkFolderIsReadInPlaceUnderAnySpelling) {
     }();
     const fs::path other = writeRom("NOTAMI.ROM", ByteBuffer(1024, 0));
     const fs::path inWork = fs::path(g_workDir) / "HERE.ROM";
-    for (const fs::path chosen : {inWork, fs::path(g_workDir) / ".." / "LOGO_TMP" / "HERE.ROM"}) {
+    for (const fs::path& chosen : {inWork, fs::path(g_workDir) / ".." / "LOGO_TMP" / "HERE.ROM"}) {
         SCOPED_TRACE(chosen.string());
         // Another file chosen first, so that the next click deletes that one's copy, not HERE.ROM.
         chooseRom(other);
@@ -371,7 +371,7 @@ TEST_F(RomSelection, BrokenChainsKeepTheRowsBeforeTheBreakAndSaySo) {
     const Case cases[] = {
         {"link back to the first", [](RomBuilder& b, int, int second) { b.linkTo(second, 0); }, 2},
         {"link to itself", [](RomBuilder& b, int first, int) { b.linkTo(first, first); }, 1},
-        {"link past the end", [](RomBuilder& b, int, int second) { b.rawLink(second, 0xFFFE0); },
+        {"link past the end", [](RomBuilder& b, int, int second) { b.rawLink(second, 0xF000FFFC); },
          2},
     };
     for (const Case& c : cases) {
@@ -383,7 +383,8 @@ TEST_F(RomSelection, BrokenChainsKeepTheRowsBeforeTheBreakAndSaySo) {
         c.bend(b, first, second);
         chooseRom(writeRom("BENT.ROM", b.build()));
         EXPECT_EQ(rows().size(), c.rowsListed);
-        EXPECT_EQ(harness.statusLines().back(), "模块链已损坏,其后的模块无法列出");
+        const auto lines = harness.statusLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "模块链已损坏,其后的模块无法列出"), 1);
     }
 }
 
