@@ -11,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    vantor::gui::useDefaultGuiFont();
     vantor::changeCurrentDirectory(vantor::getProgramDirectory());
 
     vantor::gui::QtInteraction interaction;

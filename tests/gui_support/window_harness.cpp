@@ -17,7 +17,9 @@ QApplication& testApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* application = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
+        auto* created = new QApplication(argc, argv);
+        gui::useDefaultGuiFont();
+        return created;
     }();
     return *application;
 }

@@ -23,6 +23,15 @@ void centreOnScreen(QWidget* window) {
 }
 }  // namespace
 
+void useDefaultGuiFont() {
+    QFont font = QApplication::font();
+    // A CJK face first: its Latin letters are narrow enough for the captions' rectangles.
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      font.family()});
+    font.setPointSize(9);
+    QApplication::setFont(font);
+}
+
 MainWindow::MainWindow(MainWindowHandlers handlers)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -12,6 +12,9 @@ class MainWindow;
 
 namespace vantor::gui {
 
+// The desktop's font at the size of the Windows default GUI font, for which the layouts are drawn.
+void useDefaultGuiFont();
+
 struct MainWindowHandlers {
     std::function<void()> onMainWindowCreated;
     std::function<void()> onMainWindowDestroyed;
