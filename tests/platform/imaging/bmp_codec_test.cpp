@@ -20,6 +20,10 @@ struct BmpForm {
     std::uint32_t compression;
 };
 
+void PrintTo(const BmpForm& value, std::ostream* out) {
+    *out << value.name;
+}
+
 std::uint32_t headerField(const ByteBuffer& bmp, std::size_t offset, int width) {
     const ByteReader in(bmp);
     return width == 2 ? in.u16(offset) : in.u32(offset);
@@ -76,6 +80,10 @@ struct NetpbmForm {
     std::uint32_t headerSize;
     int bitCount;
 };
+
+void PrintTo(const NetpbmForm& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class NetpbmBmp : public ::testing::TestWithParam<NetpbmForm> {};
 

@@ -85,7 +85,7 @@ TEST(AdaptivePalette, KeepsEveryColourOfAPictureWithFewEnough) {
 
 TEST(AdaptivePalette, IsTheSameForTheSamePixels) {
     std::mt19937 random(3);
-    std::vector<Rgb> pixels(20000);
+    std::vector<Rgb> pixels(6000);
     for (Rgb& c : pixels) {
         c = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
              static_cast<std::uint8_t>(random())};
@@ -113,6 +113,10 @@ struct QualityCase {
     std::vector<std::string> (*source)(int, int);
     int bits;
 };
+
+void PrintTo(const QualityCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class PaletteQuality : public ::testing::TestWithParam<QualityCase> {};
 

@@ -16,6 +16,10 @@ struct JpegForm {
     int tolerance;  // largest difference from ImageMagick's decoding of any component
 };
 
+void PrintTo(const JpegForm& value, std::ostream* out) {
+    *out << value.name;
+}
+
 class ImageMagickJpeg : public ::testing::TestWithParam<JpegForm> {};
 
 TEST_P(ImageMagickJpeg, DecodesAsImageMagickAndNetpbmDo) {

@@ -22,6 +22,10 @@ struct PcxForm {
     bool imageMagickReadsAlike = true;
 };
 
+void PrintTo(const PcxForm& value, std::ostream* out) {
+    *out << value.name;
+}
+
 class NetpbmPcx : public ::testing::TestWithParam<PcxForm> {};
 
 TEST_P(NetpbmPcx, DecodesToTheSamePixelsAsNetpbmAndImageMagick) {

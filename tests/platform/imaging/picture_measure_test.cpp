@@ -18,6 +18,10 @@ struct MadePicture {
     int height;
 };
 
+void PrintTo(const MadePicture& value, std::ostream* out) {
+    *out << value.name;
+}
+
 class MeasureMadePicture : public ::testing::TestWithParam<MadePicture> {};
 
 TEST_P(MeasureMadePicture, GivesTheSizeTheToolDrew) {
