@@ -11,6 +11,8 @@ namespace vantor::imaging {
 namespace {
 
 constexpr int kLloydPasses = 24;
+// The passes end when fewer than one colour in this many changes its centre.
+constexpr std::size_t kSettledShare = 1000;
 // Above this many distinct colours the clustering works on cells instead (see below).
 constexpr std::size_t kExactHistogramLimit = 32768;
 
@@ -256,14 +258,15 @@ void refineByLloyd(const std::vector<HistogramEntry>& entries, std::vector<Rgb>&
     for (int pass = 0; pass < kLloydPasses; ++pass) {
         const NearestColourFinder finder(palette);
         std::vector<ColourSums> sums(palette.size());
-        bool changed = pass == 0;
+        std::size_t moved = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::uint8_t nearest = finder.nearest(entries[i].colour, owner[i]);
-            changed = changed || nearest != owner[i];
+            moved += nearest != owner[i] ? 1 : 0;
             owner[i] = nearest;
             sums[nearest].add(entries[i]);
         }
-        if (!changed) {
+        // Once hardly anything moves, further passes only nudge the centres.
+        if (pass > 0 && moved * kSettledShare <= entries.size()) {
             break;
         }
         std::vector<bool> taken(entries.size(), false);

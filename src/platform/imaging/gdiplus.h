@@ -1,4 +1,4 @@
-// The small part of GDI+ and OLE that the program uses: starting and shutting GDI+ down, memory
+// The GDI+ and OLE calls the program makes: starting and shutting GDI+ down, memory
 // blocks and memory streams over them, a bitmap decoded from a stream, saving an image into a
 // stream with an encoder named by its class identifier, and the text conversions that lead there.
 // Nothing of Win32 beyond these calls is offered.
