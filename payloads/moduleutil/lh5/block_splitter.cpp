@@ -169,7 +169,7 @@ void splitRange(const GridStats& grid, std::size_t from, std::size_t to,
 
 std::vector<std::size_t> splitBlocks(std::span<const Symbol> symbols) {
     if (symbols.empty()) {
-        return {0, 0};
+        return {0};
     }
     // A grid keeps the search cheap; blocks much shorter than a grid step rarely pay anyway.
     const std::size_t step = std::clamp<std::size_t>(symbols.size() / 8192, 64, 4096);

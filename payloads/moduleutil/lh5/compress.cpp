@@ -53,6 +53,9 @@ std::vector<Symbol> refineBlock(Bytes input, const MatchTable& matches, std::siz
 }  // namespace
 
 ByteBuffer compressLh5(Bytes input) {
+    if (input.empty()) {
+        return {};  // no symbols, so no block
+    }
     const MatchTable matches(input, kNiceLength);
     // A first parse of the whole input at the prices a greedy parse suggests.
     const std::vector<Symbol> greedy = parseGreedy(input, matches, 0, input.size());

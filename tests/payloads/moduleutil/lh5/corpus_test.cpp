@@ -1,0 +1,81 @@
+// The logo corpus: every file round trips, none is larger than the reference encoder made it,
+// and the totals meet the size goals.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "child_process.h"
+#include "corpus.h"
+#include "lh5/lh5.h"
+#include "lhasa_command.h"
+#include "temp_folder.h"
+
+namespace vantor::lh5 {
+namespace {
+
+using testing::ReferenceSize;
+
+class Lh5CorpusFile : public ::testing::TestWithParam<ReferenceSize> {};
+
+TEST_P(Lh5CorpusFile, RoundTripsAndIsNoLargerThanTheReference) {
+    const auto corpus = testing::logoCorpus();
+    if (!corpus) {
+        GTEST_SKIP() << "the corpus cannot be made here (ImageMagick, netpbm, DejaVu fonts)";
+    }
+    const ByteBuffer input = testing::readFile(*corpus / GetParam().file);
+    ASSERT_EQ(input.size(), GetParam().rawBytes);
+    const ByteBuffer stream = compressLh5(input);
+    EXPECT_LE(stream.size(), GetParam().referenceBytes);
+
+    const auto decoded = decompressLh5(stream, input.size());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(*decoded == input);
+    if (testing::programExists("lhasa")) {
+        const testing::LhasaVerdict verdict = testing::decodeWithLhasa(stream, input);
+        EXPECT_EQ(verdict.testStatus, 0);
+        EXPECT_TRUE(verdict.printed == input);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logos, Lh5CorpusFile, ::testing::ValuesIn(testing::referenceSizes()),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// How much smaller than the reference, in percent, the files starting with any prefix are.
+double savedPercent(const std::map<std::string, std::size_t>& ours,
+                    std::initializer_list<std::string> prefixes) {
+    double reference = 0;
+    double encoded = 0;
+    for (const ReferenceSize& entry : testing::referenceSizes()) {
+        for (const std::string& prefix : prefixes) {
+            if (entry.file.rfind(prefix, 0) == 0) {
+                reference += static_cast<double>(entry.referenceBytes);
+                encoded += static_cast<double>(ours.at(entry.file));
+                break;
+            }
+        }
+    }
+    return 100.0 * (1.0 - encoded / reference);
+}
+
+TEST(Lh5CorpusTotals, MeetTheSizeGoals) {
+    const auto corpus = testing::logoCorpus();
+    if (!corpus) {
+        GTEST_SKIP() << "the corpus cannot be made here (ImageMagick, netpbm, DejaVu fonts)";
+    }
+    std::map<std::string, std::size_t> ours;
+    for (const ReferenceSize& entry : testing::referenceSizes()) {
+        ours[entry.file] = compressLh5(testing::readFile(*corpus / entry.file)).size();
+    }
+    EXPECT_GE(savedPercent(ours, {"flat_logo_", "banner_", "dark_logo_"}), 5.0);
+    EXPECT_GE(savedPercent(ours, {"gradient_"}), 10.0);
+    EXPECT_GE(savedPercent(ours, {""}), 3.0);
+}
+
+}  // namespace
+}  // namespace vantor::lh5
