@@ -41,7 +41,6 @@ void onLogoPathBoxFocus() {
 }
 
 void onBlinkTimer() {
-    constexpr std::uint32_t kRed = 0xFF;
     const bool red = ui().textColour(unit::透明标签3) == kRed;
     ui().setTextColour(unit::透明标签3, red ? 0 : kRed);
 }

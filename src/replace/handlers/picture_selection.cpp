@@ -4,9 +4,7 @@
 #include "common/status_list.h"
 #include "common/unit_names.h"
 #include "platform/imaging/picture_measure.h"
-#include "platform/system/files.h"
-#include "replace/file_name_check.h"
-#include "replace/handlers/work_copy.h"
+#include "replace/handlers/file_choice.h"
 
 namespace vantor {
 
@@ -24,22 +22,16 @@ void onBrowseLogoClicked() {
     // 1.-2. The box is emptied and the previous work copy goes.
     w.setTextColour(unit::LOGO路径编辑框, 0);
     w.setContent(unit::LOGO路径编辑框, "");
-    if (!g_logoName.empty()) {
-        deleteFile(workFilePath(g_logoName));
-    }
+    deletePreviousWorkCopy(g_logoName);
 
-    // 3.-4. The dialog.
-    if (!w.openCommonDialog(unit::LOGO通用对话框)) {
+    // 3.-5. The dialog and the name check.
+    const std::optional<Text> chosen =
+        chooseFileInDialog(unit::LOGO通用对话框, unit::LOGO路径编辑框, g_logoName);
+    if (!chosen) {
         return;
     }
-    const Text chosen = w.fileName(unit::LOGO通用对话框);
-    w.setContent(unit::LOGO路径编辑框, chosen);
-    g_logoName = fileNameOfPath(w.content(unit::LOGO路径编辑框));
-
-    // 5. Name check.
-    if (containsDoubleByteChars(g_logoName) == 1) {
-        w.setTextColour(unit::LOGO路径编辑框, 0xFF);
-        w.setContent(unit::LOGO路径编辑框, "LOGO文件名含有中文,请使用不含中文的文件名.");
+    if (refuseDoubleByteName(g_logoName, unit::LOGO路径编辑框,
+                             "LOGO文件名含有中文,请使用不含中文的文件名.")) {
         setPictureStepsDisabled(true);
         return;
     }
@@ -56,7 +48,7 @@ void onBrowseLogoClicked() {
     }
 
     // 9.-10. Work copy; the next steps open up.
-    makeWorkCopy(chosen, workFilePath(g_logoName));
+    makeWorkCopy(*chosen, workFilePath(g_logoName));
     setPictureStepsDisabled(false);
 }
 

@@ -6,9 +6,8 @@
 #include "common/status_list.h"
 #include "common/unit_names.h"
 #include "platform/system/files.h"
-#include "replace/file_name_check.h"
+#include "replace/handlers/file_choice.h"
 #include "replace/handlers/main_window_handlers.h"
-#include "replace/handlers/work_copy.h"
 #include "replace/rom/hex_text.h"
 #include "replace/rom/module_list.h"
 
@@ -17,7 +16,6 @@ namespace vantor {
 namespace {
 
 constexpr int kNoModule0E = 666;
-constexpr std::uint32_t kRed = 0xFF;
 constexpr int kBlinkMilliseconds = 350;
 
 // The 4 bytes after "AMIBIOSC" where "AMIBIOSC0" first occurs, up to the first zero byte;
@@ -55,22 +53,17 @@ void onBrowseBiosClicked() {
     w.setContent(unit::LOGO路径编辑框, "");
 
     // 2. The previous work copy.
-    if (!g_biosName.empty()) {
-        deleteFile(workFilePath(g_biosName));
-    }
+    deletePreviousWorkCopy(g_biosName);
 
-    // 3.-4. The dialog.
-    if (!w.openCommonDialog(unit::BIOS通用对话框)) {
+    // 3.-5. The dialog and the name check.
+    const std::optional<Text> picked =
+        chooseFileInDialog(unit::BIOS通用对话框, unit::BIOS路径编辑框, g_biosName);
+    if (!picked) {
         return;
     }
-    const Text chosen = w.fileName(unit::BIOS通用对话框);
-    w.setContent(unit::BIOS路径编辑框, chosen);
-    g_biosName = fileNameOfPath(w.content(unit::BIOS路径编辑框));
-
-    // 5. Name check.
-    if (containsDoubleByteChars(g_biosName) == 1) {
-        w.setTextColour(unit::BIOS路径编辑框, kRed);
-        w.setContent(unit::BIOS路径编辑框, "BIOS文件名含有中文,请使用不含中文的文件名.");
+    const Text& chosen = *picked;
+    if (refuseDoubleByteName(g_biosName, unit::BIOS路径编辑框,
+                             "BIOS文件名含有中文,请使用不含中文的文件名.")) {
         disableUnits({unit::LOGO路径编辑框, unit::LOGO浏览, unit::超级列表框1, unit::组合框1,
                       unit::状态列表框, unit::转换格式选择框},
                      true);
