@@ -130,6 +130,7 @@ TEST(JpegEncoder, WritesBaselineQuality75WithOptimisedTablesThatDecodeEverywhere
     ASSERT_TRUE(back.has_value());
     const ByteBuffer decoded = testing::rgbBytesOf(*back);
     EXPECT_EQ(testing::decodeWithNetpbm("jpegtopnm", ours, folder), decoded);
+    EXPECT_EQ(testing::decodeWithNetpbm("djpeg", ours, folder), decoded);
     EXPECT_LE(testing::largestDifference(testing::decodeWithImageMagick(ours, folder), decoded), 1);
     EXPECT_GT(testing::peakSignalToNoise(decoded, original), 30.0);
 }
