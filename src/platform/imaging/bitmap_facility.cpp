@@ -3,7 +3,7 @@
 #include "platform/imaging/bmp_reader.h"
 #include "platform/imaging/bmp_writer.h"
 #include "platform/imaging/depth_change.h"
-#include "platform/imaging/file_bytes.h"
+#include "platform/system/files.h"
 #include "platform/imaging/sixteen_colours.h"
 
 namespace vantor::imaging {
@@ -22,8 +22,8 @@ bool loadBitmapFromBytes(Bitmap& bitmap, Bytes data) {
 }
 
 bool loadBitmapFile(Bitmap& bitmap, const Text& path) {
-    const auto data = readWholeFile(path);
-    return holdOrEmpty(bitmap, data ? decodeBmp(*data, BmpForms::all) : std::nullopt);
+    const ByteBuffer data = readFile(path);
+    return holdOrEmpty(bitmap, data.empty() ? std::nullopt : decodeBmp(data, BmpForms::all));
 }
 
 int getBitmapBitDepth(const Bitmap& bitmap) {

@@ -3,7 +3,7 @@
 #include "platform/imaging/bmp_reader.h"
 #include "platform/imaging/bmp_writer.h"
 #include "platform/imaging/depth_change.h"
-#include "platform/imaging/file_bytes.h"
+#include "platform/system/files.h"
 #include "platform/imaging/jpeg_codec.h"
 #include "platform/imaging/pcx_reader.h"
 #include "platform/imaging/pcx_writer.h"
@@ -36,8 +36,7 @@ ByteBuffer encodeAs(const Picture& picture, int format) {
 }  // namespace
 
 bool loadImageFile(CxImage& image, const Text& path, int format) {
-    const auto data = readWholeFile(path);
-    return decodeImageFromBytes(image, data ? Bytes(*data) : Bytes{}, format);
+    return decodeImageFromBytes(image, readFile(path), format);
 }
 
 bool decodeImageFromBytes(CxImage& image, Bytes data, int format) {
@@ -100,7 +99,7 @@ bool decreaseImageBitDepth(CxImage& image, int bitDepth, bool dither, std::span<
 
 bool saveImageFile(const CxImage& image, const Text& path, int format) {
     const ByteBuffer bytes = encodeAs(image.picture(), format);
-    return !bytes.empty() && writeWholeFile(path, bytes);
+    return !bytes.empty() && writeFile(path, bytes);
 }
 
 bool encodeImageToBytes(const CxImage& image, ByteBuffer& output, int format) {
