@@ -4,165 +4,304 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+#include <iterator>
+#include <queue>
 
 #include "lh5/block_stats.h"
 #include "lh5/block_writer.h"
+#include "lh5/parallel.h"
 
 namespace vantor::lh5 {
 namespace {
 
-constexpr std::size_t kCandidates = 24;
+constexpr std::size_t kBins = kLiteralLengthSymbols + kDistanceSymbols;
+// The symbols are first cut into about this many pieces, each of at least kMinPiece symbols.
+constexpr std::size_t kPieces = 8192;
+constexpr std::size_t kMinPiece = 32;
+// Pieces joined at once, apart from the others.
+constexpr std::size_t kStretchPieces = 512;
+// Rounds of moving every bound to its best place nearby.
+constexpr int kBoundPasses = 2;
 
-// log2 of every count a block can hold, for quick entropy estimates.
-const std::vector<float>& log2Table() {
-    static const std::vector<float> table = [] {
-        std::vector<float> t(kMaxBlockSymbols + 1, 0.0f);
+// count * log2(count) for every count a block can hold, for quick entropy estimates.
+const double* plogpTable() {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(kMaxBlockSymbols + 1, 0.0);
         for (std::size_t i = 1; i < t.size(); ++i) {
-            t[i] = static_cast<float>(std::log2(static_cast<double>(i)));
+            t[i] = static_cast<double>(i) * std::log2(static_cast<double>(i));
         }
         return t;
     }();
-    return table;
+    return table.data();
+}
+const double* const kPlogp = plogpTable();
+
+inline double plogp(std::uint32_t count) {
+    return count <= kMaxBlockSymbols ? kPlogp[count]
+                                     : count * std::log2(static_cast<double>(count));
 }
 
-// Entropy of the symbols plus distance bits, and a rough price of the trees: used code lengths
-// take about 3.5 bits each, runs of unused ones about 6, and the fixed parts some 120.
-template <std::size_t L, std::size_t D>
-std::uint64_t estimateBits(const std::array<std::uint32_t, L>& literalLength,
-                           const std::array<std::uint32_t, D>& distance) {
-    const std::vector<float>& table = log2Table();
-    auto lg = [&](std::uint32_t c) {
-        return c < table.size() ? table[c] : static_cast<float>(std::log2(static_cast<double>(c)));
-    };
-    auto entropy = [&](const auto& counts, std::size_t& used, std::size_t& runs) {
-        std::uint32_t total = 0;
-        float sum = 0;
-        bool inRun = false;
-        for (const std::uint32_t c : counts) {
-            total += c;
-            sum += static_cast<float>(c) * lg(c);
-            if (c != 0) {
-                ++used;
-                inRun = false;
-            } else if (!inRun) {
-                ++runs;
-                inRun = true;
-            }
-        }
-        return static_cast<float>(total) * lg(total) - sum;
-    };
-    std::size_t literalUsed = 0;
-    std::size_t literalRuns = 0;
-    std::size_t distanceUsed = 0;
-    std::size_t distanceRuns = 0;
-    float bits = entropy(literalLength, literalUsed, literalRuns) +
-                 entropy(distance, distanceUsed, distanceRuns);
-    for (std::size_t s = 0; s < D; ++s) {
-        bits += static_cast<float>(distance[s]) *
-                static_cast<float>(distanceExtraBits(static_cast<int>(s)));
-    }
-    bits += 120.0f + 3.5f * static_cast<float>(literalUsed + distanceUsed) +
-            6.0f * static_cast<float>(literalRuns);
-    return static_cast<std::uint64_t>(bits);
+std::size_t binOf(std::uint16_t code) {
+    return code;
+}
+std::size_t distanceBin(const Symbol& s) {
+    return kLiteralLengthSymbols + static_cast<std::size_t>(distanceSymbol(s.distance));
 }
 
-// Frequencies of the symbols before each grid point, so any grid range's counts are a difference.
-class GridStats {
+// Symbol counts of a stretch of symbols, with the sums that price it kept up to date, so that
+// moving one symbol in or out is re-priced at once. The price is the symbols' entropy plus
+// their distance bits, and a rough price of the trees: every used code length about 3.5 bits,
+// every run of unused literal/length symbols about 6, the fixed parts some 120.
+class Histogram {
   public:
-    GridStats(std::span<const Symbol> symbols, std::size_t step)
-        : step_(step), total_(symbols.size()) {
-        const std::size_t points = (symbols.size() + step - 1) / step + 1;
-        prefix_.resize(points);
-        BlockStats running;
-        prefix_[0] = running;
-        for (std::size_t p = 1; p < points; ++p) {
-            const std::size_t end = std::min(p * step, symbols.size());
-            for (std::size_t i = (p - 1) * step; i < end; ++i) {
-                running.add(symbols[i]);
+    void add(const Symbol& s) { change(s, true); }
+    void remove(const Symbol& s) { change(s, false); }
+
+    // Joins the other stretch's counts; together they must fit one block.
+    void addAll(const Histogram& other) {
+        for (std::size_t b = 0; b < kBins; ++b) {
+            counts_[b] = static_cast<std::uint16_t>(counts_[b] + other.counts_[b]);
+        }
+        symbols_ += other.symbols_;
+        recount();
+    }
+
+    // Counts the symbols in without pricing each one; refresh() prices them all.
+    void countIn(std::span<const Symbol> symbols) {
+        for (const Symbol& s : symbols) {
+            ++counts_[binOf(s.code)];
+            if (s.code >= 256) {
+                ++counts_[distanceBin(s)];
             }
-            prefix_[p] = running;
         }
-    }
-    std::size_t points() const { return prefix_.size(); }
-    std::size_t symbolIndex(std::size_t point) const { return std::min(point * step_, total_); }
-
-    // Bits of the block of symbols between two grid points.
-    std::uint64_t cost(std::size_t from, std::size_t to) const {
-        const BlockStats& a = prefix_[from];
-        const BlockStats& b = prefix_[to];
-        std::array<std::uint32_t, kLiteralLengthSymbols> literalLength;
-        std::array<std::uint32_t, kDistanceSymbols> distance;
-        for (std::size_t s = 0; s < literalLength.size(); ++s) {
-            literalLength[s] = b.literalLength[s] - a.literalLength[s];
-        }
-        for (std::size_t s = 0; s < distance.size(); ++s) {
-            distance[s] = b.distance[s] - a.distance[s];
-        }
-        return estimateBits(literalLength, distance);
+        symbols_ += symbols.size();
     }
 
-    // Exact bits, as the block writer would spend them.
-    std::uint64_t exactCost(std::size_t from, std::size_t to) const {
+    std::size_t symbols() const { return symbols_; }
+    double estimate() const { return estimateOf(sums_); }
+
+    // The estimate of this stretch and the other one as one block.
+    double estimateJoined(const Histogram& other) const {
+        return estimateOf(sumsOf(counts_, &other.counts_));
+    }
+
+    BlockStats stats() const {
         BlockStats stats;
-        const BlockStats& a = prefix_[from];
-        const BlockStats& b = prefix_[to];
-        for (std::size_t s = 0; s < stats.literalLength.size(); ++s) {
-            stats.literalLength[s] = b.literalLength[s] - a.literalLength[s];
-        }
-        for (std::size_t s = 0; s < stats.distance.size(); ++s) {
-            stats.distance[s] = b.distance[s] - a.distance[s];
-        }
-        stats.symbols = b.symbols - a.symbols;
-        return planBlock(stats).totalBits();
+        std::copy(counts_.begin(), counts_.begin() + kLiteralLengthSymbols,
+                  stats.literalLength.begin());
+        std::copy(counts_.begin() + kLiteralLengthSymbols, counts_.end(), stats.distance.begin());
+        stats.symbols = static_cast<std::uint32_t>(symbols_);
+        return stats;
     }
 
   private:
-    std::size_t step_;
-    std::size_t total_;
-    std::vector<BlockStats> prefix_;
-};
+    struct Sums {
+        std::uint32_t literalTotal = 0;
+        std::uint32_t distanceTotal = 0;
+        double literalPlogp = 0;
+        double distancePlogp = 0;
+        std::uint64_t extraBits = 0;
+        int used = 0;
+        int literalRuns = 0;  // runs of unused literal/length symbols
+    };
 
-struct Split {
-    std::size_t point = 0;
-    std::uint64_t bits = std::numeric_limits<std::uint64_t>::max();
-};
-
-// The best single split of [from, to): a coarse scan, then finer scans around the best point.
-Split bestSplit(const GridStats& grid, std::size_t from, std::size_t to) {
-    Split best;
-    std::size_t low = from + 1;
-    std::size_t high = to - 1;
-    while (true) {
-        const std::size_t span = high - low + 1;
-        const std::size_t stride = std::max<std::size_t>(1, span / kCandidates);
-        for (std::size_t p = low; p <= high; p += stride) {
-            const std::uint64_t bits = grid.cost(from, p) + grid.cost(p, to);
-            if (bits < best.bits) {
-                best = {p, bits};
-            }
-        }
-        if (stride == 1) {
-            return best;
-        }
-        low = best.point > from + stride ? best.point - stride + 1 : from + 1;
-        high = std::min(to - 1, best.point + stride - 1);
+    static double estimateOf(const Sums& s) {
+        return plogp(s.literalTotal) - s.literalPlogp + plogp(s.distanceTotal) - s.distancePlogp +
+               static_cast<double>(s.extraBits) + 120.0 + 3.5 * s.used + 6.0 * s.literalRuns;
     }
+
+    // Sums of the counts, or of the counts and the others added.
+    static Sums sumsOf(const std::array<std::uint16_t, kBins>& counts,
+                       const std::array<std::uint16_t, kBins>* others = nullptr) {
+        std::array<std::uint32_t, kBins> all;
+        for (std::size_t b = 0; b < kBins; ++b) {
+            all[b] = counts[b] + (others != nullptr ? (*others)[b] : 0u);
+        }
+        Sums s;
+        bool inRun = false;
+        for (std::size_t b = 0; b < kLiteralLengthSymbols; ++b) {
+            const std::uint32_t c = all[b];
+            s.literalTotal += c;
+            s.literalPlogp += plogp(c);
+            s.used += c != 0 ? 1 : 0;
+            s.literalRuns += c == 0 && !inRun ? 1 : 0;
+            inRun = c == 0;
+        }
+        for (int d = 0; d < kDistanceSymbols; ++d) {
+            const std::uint32_t c = all[kLiteralLengthSymbols + static_cast<std::size_t>(d)];
+            s.distanceTotal += c;
+            s.distancePlogp += plogp(c);
+            s.used += c != 0 ? 1 : 0;
+            s.extraBits += std::uint64_t{c} * static_cast<std::uint64_t>(distanceExtraBits(d));
+        }
+        return s;
+    }
+
+    void recount() { sums_ = sumsOf(counts_); }
+
+  public:
+    // Sums again from the counts, dropping what rounding gathered over many small changes.
+    void refresh() { recount(); }
+
+  private:
+    void changeBin(std::size_t bin, bool up) {
+        std::uint16_t& c = counts_[bin];
+        const bool literal = bin < kLiteralLengthSymbols;
+        double& plogpSum = literal ? sums_.literalPlogp : sums_.distancePlogp;
+        std::uint32_t& total = literal ? sums_.literalTotal : sums_.distanceTotal;
+        plogpSum -= plogp(c);
+        const bool wasUsed = c != 0;
+        c = static_cast<std::uint16_t>(up ? c + 1 : c - 1);
+        total = up ? total + 1 : total - 1;
+        plogpSum += plogp(c);
+        if (wasUsed == (c != 0)) {
+            return;
+        }
+        sums_.used += up ? 1 : -1;
+        if (literal) {
+            // A symbol coming into use splits, shortens or ends a run of unused ones.
+            const bool zeroBefore = bin > 0 && counts_[bin - 1] == 0;
+            const bool zeroAfter = bin + 1 < kLiteralLengthSymbols && counts_[bin + 1] == 0;
+            const int change = zeroBefore && zeroAfter ? 1 : (!zeroBefore && !zeroAfter ? -1 : 0);
+            sums_.literalRuns += up ? change : -change;
+        }
+    }
+
+    void change(const Symbol& s, bool up) {
+        changeBin(binOf(s.code), up);
+        if (s.code >= 256) {
+            const std::size_t bin = distanceBin(s);
+            changeBin(bin, up);
+            const auto extra = static_cast<std::uint64_t>(
+                distanceExtraBits(static_cast<int>(bin - kLiteralLengthSymbols)));
+            sums_.extraBits = up ? sums_.extraBits + extra : sums_.extraBits - extra;
+        }
+        symbols_ = up ? symbols_ + 1 : symbols_ - 1;
+    }
+
+    std::array<std::uint16_t, kBins> counts_{};  // a block holds at most 65535 symbols
+    std::size_t symbols_ = 0;
+    Sums sums_ = sumsOf(counts_);
+};
+
+struct Block {
+    std::size_t begin;
+    std::size_t end;
+    Histogram histogram;
+};
+
+// Joins the neighbours whose join gains most, again and again, until no join gains.
+std::vector<Block> joinNeighbours(std::vector<Block> blocks) {
+    const std::size_t count = blocks.size();
+    if (count < 2) {
+        return blocks;
+    }
+    std::vector<double> price(count);
+    std::vector<std::size_t> next(count);
+    std::vector<std::size_t> previous(count);
+    std::vector<std::uint32_t> version(count, 0);
+    for (std::size_t p = 0; p < count; ++p) {
+        price[p] = blocks[p].histogram.estimate();
+        next[p] = p + 1;
+        previous[p] = p == 0 ? count : p - 1;
+    }
+    struct Join {
+        double gain;
+        std::size_t left;
+        std::uint32_t leftVersion;
+        std::uint32_t rightVersion;
+        bool operator<(const Join& other) const {
+            // Equal gains go to the leftmost pair, so the order never depends on the heap.
+            return gain != other.gain ? gain < other.gain : left > other.left;
+        }
+    };
+    auto gainOf = [&](std::size_t left) {
+        const Block& a = blocks[left];
+        const Block& b = blocks[next[left]];
+        if (a.histogram.symbols() + b.histogram.symbols() > kMaxBlockSymbols) {
+            return -1.0;
+        }
+        return price[left] + price[next[left]] - a.histogram.estimateJoined(b.histogram);
+    };
+    std::priority_queue<Join> joins;
+    for (std::size_t p = 0; p + 1 < count; ++p) {
+        joins.push({gainOf(p), p, 0, 0});
+    }
+    while (!joins.empty()) {
+        const Join join = joins.top();
+        joins.pop();
+        if (join.gain <= 0) {
+            break;
+        }
+        const std::size_t a = join.left;
+        const std::size_t b = next[a];
+        if (b >= count || version[a] != join.leftVersion || version[b] != join.rightVersion) {
+            continue;  // one side changed since this join was priced
+        }
+        blocks[a].histogram.addAll(blocks[b].histogram);
+        blocks[a].end = blocks[b].end;
+        price[a] = blocks[a].histogram.estimate();
+        next[a] = next[b];
+        ++version[a];
+        ++version[b];
+        if (next[a] < count) {
+            previous[next[a]] = a;
+            joins.push({gainOf(a), a, version[a], version[next[a]]});
+        }
+        if (previous[a] < count) {
+            joins.push({gainOf(previous[a]), previous[a], version[previous[a]], version[a]});
+        }
+    }
+    std::vector<Block> joined;
+    for (std::size_t p = 0; p < count; p = next[p]) {
+        joined.push_back(std::move(blocks[p]));
+    }
+    return joined;
 }
 
-void splitRange(const GridStats& grid, std::size_t from, std::size_t to,
-                std::vector<std::size_t>& points) {
-    if (to - from < 2) {
-        return;
+// Moves the bound between two neighbours, one symbol at a time up to `reach` each way, to where
+// their summed estimate is least.
+void moveBound(std::span<const Symbol> symbols, Block& left, Block& right, std::size_t reach) {
+    std::size_t bound = left.end;
+    auto shiftTo = [&](std::size_t target) {
+        for (; bound > target; --bound) {
+            left.histogram.remove(symbols[bound - 1]);
+            right.histogram.add(symbols[bound - 1]);
+        }
+        for (; bound < target; ++bound) {
+            right.histogram.remove(symbols[bound]);
+            left.histogram.add(symbols[bound]);
+        }
+    };
+    auto total = [&] { return left.histogram.estimate() + right.histogram.estimate(); };
+    const std::size_t start = bound;
+    const std::size_t lowest =
+        std::max({left.begin + 1, start > reach ? start - reach : 0,
+                  right.end > kMaxBlockSymbols ? right.end - kMaxBlockSymbols : 0});
+    const std::size_t highest =
+        std::min({right.end - 1, start + reach, left.begin + kMaxBlockSymbols});
+    double best = total();
+    std::size_t bestBound = start;
+    for (std::size_t target = start; target > lowest;) {
+        shiftTo(--target);
+        if (const double t = total(); t < best) {
+            best = t;
+            bestBound = target;
+        }
     }
-    const Split split = bestSplit(grid, from, to);
-    const std::uint64_t whole = grid.exactCost(from, to);
-    if (grid.exactCost(from, split.point) + grid.exactCost(split.point, to) >= whole) {
-        return;
+    shiftTo(start);
+    for (std::size_t target = start; target < highest;) {
+        shiftTo(++target);
+        if (const double t = total(); t < best) {
+            best = t;
+            bestBound = target;
+        }
     }
-    splitRange(grid, from, split.point, points);
-    points.push_back(split.point);
-    splitRange(grid, split.point, to, points);
+    shiftTo(bestBound);
+    left.end = bestBound;
+    right.begin = bestBound;
+    left.histogram.refresh();
+    right.histogram.refresh();
 }
 
 }  // namespace
@@ -171,23 +310,46 @@ std::vector<std::size_t> splitBlocks(std::span<const Symbol> symbols) {
     if (symbols.empty()) {
         return {0};
     }
-    // A grid keeps the search cheap; blocks much shorter than a grid step rarely pay anyway.
-    const std::size_t step = std::clamp<std::size_t>(symbols.size() / 8192, 64, 4096);
-    const GridStats grid(symbols, step);
-    std::vector<std::size_t> points{0};
-    splitRange(grid, 0, grid.points() - 1, points);
-    points.push_back(grid.points() - 1);
-    // Blocks the symbol count cannot hold are cut into equal parts.
-    std::vector<std::size_t> boundaries{0};
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const std::size_t from = grid.symbolIndex(points[i - 1]);
-        const std::size_t count = grid.symbolIndex(points[i]) - from;
-        const std::size_t parts = (count + kMaxBlockSymbols - 1) / kMaxBlockSymbols;
-        for (std::size_t part = 1; part <= parts; ++part) {
-            boundaries.push_back(from + count * part / parts);
+    // Short pieces find the bounds well, but each costs time and memory.
+    const std::size_t piece = std::clamp<std::size_t>(symbols.size() / kPieces, kMinPiece, 4096);
+    const std::size_t pieces = (symbols.size() + piece - 1) / piece;
+    // Stretches of pieces are joined at once, then what they became is joined across them.
+    const std::size_t stretches = (pieces + kStretchPieces - 1) / kStretchPieces;
+    std::vector<std::vector<Block>> joined(stretches);
+    forEachInParallel(stretches, [&](std::size_t s) {
+        std::vector<Block> stretch;
+        for (std::size_t p = s * kStretchPieces; p < std::min(pieces, (s + 1) * kStretchPieces);
+             ++p) {
+            Block& block = stretch.emplace_back();
+            block.begin = p * piece;
+            block.end = std::min(symbols.size(), block.begin + piece);
+            block.histogram.countIn(symbols.subspan(block.begin, block.end - block.begin));
+            block.histogram.refresh();
+        }
+        joined[s] = joinNeighbours(std::move(stretch));
+    });
+    std::vector<Block> all;
+    for (auto& stretch : joined) {
+        std::move(stretch.begin(), stretch.end(), std::back_inserter(all));
+    }
+    std::vector<Block> blocks = joinNeighbours(std::move(all));
+
+    // Bounds fall on piece edges so far; they are moved to the best symbol near them. Every
+    // other bound at once, as each move touches only the two blocks beside it.
+    for (int pass = 0; pass < kBoundPasses; ++pass) {
+        for (std::size_t parity = 0; parity < 2; ++parity) {
+            const std::size_t pairs = blocks.size() > parity ? (blocks.size() - parity) / 2 : 0;
+            forEachInParallel(pairs, [&](std::size_t k) {
+                const std::size_t left = 2 * k + parity;
+                moveBound(symbols, blocks[left], blocks[left + 1], piece);
+            });
         }
     }
-    return boundaries;
+    std::vector<std::size_t> bounds{0};
+    for (const Block& block : blocks) {
+        bounds.push_back(block.end);
+    }
+    return bounds;
 }
 
 }  // namespace vantor::lh5

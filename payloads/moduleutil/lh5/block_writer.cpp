@@ -94,10 +94,41 @@ int itemExtraBits(std::uint8_t symbol) {
 // How the literal/length lengths are spelled: zero runs split by the given symbol costs (bits).
 std::vector<BlockPlan::LengthItem> spellLengths(const std::vector<std::uint8_t>& lengths,
                                                 const std::array<double, 3>& runCost) {
-    std::vector<BlockPlan::LengthItem> items;
     const std::size_t n = usedCount(lengths);
-    std::vector<double> best;
-    std::vector<int> piece;
+    std::size_t longestRun = 0;
+    for (std::size_t i = 0, run = 0; i < n; ++i) {
+        run = lengths[i] == 0 ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+    }
+    // Cheapest split of r zeros into pieces of 1, 3-18 and 20 or more, for every r at once.
+    std::array<double, kLiteralLengthSymbols + 1> best;
+    std::array<std::uint16_t, kLiteralLengthSymbols + 1> piece;
+    best[0] = 0;
+    const double oneCost = runCost[0];
+    const double shortCost = runCost[1] + kShortRunBits;
+    const double longCost = runCost[2] + kLongRunBits;
+    std::size_t prefixMinAt = 0;  // where best[0 .. r - kLongRunMin] is least
+    for (std::size_t r = 1; r <= longestRun; ++r) {
+        best[r] = best[r - 1] + oneCost;
+        piece[r] = 1;
+        for (std::size_t k = kShortRunMin; k <= kShortRunMax && k <= r; ++k) {
+            if (best[r - k] + shortCost < best[r]) {
+                best[r] = best[r - k] + shortCost;
+                piece[r] = static_cast<std::uint16_t>(k);
+            }
+        }
+        if (r >= kLongRunMin) {
+            if (best[r - kLongRunMin] < best[prefixMinAt]) {
+                prefixMinAt = r - kLongRunMin;
+            }
+            if (best[prefixMinAt] + longCost < best[r]) {
+                best[r] = best[prefixMinAt] + longCost;
+                piece[r] = static_cast<std::uint16_t>(r - prefixMinAt);
+            }
+        }
+    }
+    std::vector<BlockPlan::LengthItem> items;
+    items.reserve(n);
     std::size_t i = 0;
     while (i < n) {
         if (lengths[i] != 0) {
@@ -109,39 +140,9 @@ std::vector<BlockPlan::LengthItem> spellLengths(const std::vector<std::uint8_t>&
         while (i + run < n && lengths[i + run] == 0) {
             ++run;
         }
-        // Cheapest split of the run into pieces of 1, 3-18 and 20 or more zeros.
-        best.assign(run + 1, std::numeric_limits<double>::infinity());
-        piece.assign(run + 1, 0);
-        best[0] = 0;
-        const double oneCost = runCost[0];
-        const double shortCost = runCost[1] + kShortRunBits;
-        const double longCost = runCost[2] + kLongRunBits;
-        std::size_t prefixMinAt = 0;  // argmin of best[0 .. r - kLongRunMin]
-        for (std::size_t r = 1; r <= run; ++r) {
-            best[r] = best[r - 1] + oneCost;
-            piece[r] = 1;
-            for (std::size_t k = kShortRunMin; k <= kShortRunMax && k <= r; ++k) {
-                if (best[r - k] + shortCost < best[r]) {
-                    best[r] = best[r - k] + shortCost;
-                    piece[r] = static_cast<int>(k);
-                }
-            }
-            if (r >= kLongRunMin) {
-                const std::size_t candidate = r - kLongRunMin;
-                if (best[candidate] < best[prefixMinAt] || candidate == 0) {
-                    prefixMinAt = candidate;
-                }
-                if (best[prefixMinAt] + longCost < best[r]) {
-                    best[r] = best[prefixMinAt] + longCost;
-                    piece[r] = static_cast<int>(r - prefixMinAt);
-                }
-            }
-        }
-        std::vector<int> pieces;
-        for (std::size_t r = run; r > 0; r -= static_cast<std::size_t>(piece[r])) {
-            pieces.push_back(piece[r]);
-        }
-        for (const int k : pieces) {
+        i += run;
+        for (std::size_t r = run; r > 0; r -= piece[r]) {
+            const int k = piece[r];
             if (k == 1) {
                 items.push_back({0, 0});
             } else if (k <= kShortRunMax) {
@@ -150,7 +151,6 @@ std::vector<BlockPlan::LengthItem> spellLengths(const std::vector<std::uint8_t>&
                 items.push_back({2, static_cast<std::uint16_t>(k - kLongRunMin)});
             }
         }
-        i += run;
     }
     return items;
 }
@@ -181,7 +181,8 @@ LengthSpelling finishSpelling(std::vector<BlockPlan::LengthItem> items) {
 
 // Tries the usual run split, then splits tuned to the code-length code found, keeping the best.
 LengthSpelling spellLiteralLengths(const std::vector<std::uint8_t>& lengths) {
-    LengthSpelling best = finishSpelling(spellLengths(lengths, {1.0, 2.0, 2.0}));
+    std::array<double, 3> previous{1.0, 2.0, 2.0};
+    LengthSpelling best = finishSpelling(spellLengths(lengths, previous));
     LengthSpelling current = best;
     for (int round = 0; round < 3; ++round) {
         std::array<double, 3> cost{};
@@ -193,6 +194,10 @@ LengthSpelling spellLiteralLengths(const std::vector<std::uint8_t>& lengths) {
                 cost[s] = code.lengths[s] != 0 ? code.lengths[s] : 6.0;  // absent: a guess
             }
         }
+        if (cost == previous) {
+            break;  // the same split again
+        }
+        previous = cost;
         current = finishSpelling(spellLengths(lengths, cost));
         if (current.bits < best.bits) {
             best = current;

@@ -103,8 +103,10 @@ std::vector<std::uint8_t> buildCodeLengths(std::span<const std::uint32_t> freque
     if (leaves.size() <= 1) {
         return lengths;  // no symbol, or one symbol coded with zero bits
     }
-    std::stable_sort(leaves.begin(), leaves.end(),
-                     [](const Leaf& a, const Leaf& b) { return a.weight < b.weight; });
+    // Ties go by symbol, so equal inputs always give equal codes.
+    std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) {
+        return a.weight != b.weight ? a.weight < b.weight : a.symbol < b.symbol;
+    });
     std::vector<int> depth;
     huffmanDepths(leaves, depth);
     if (*std::max_element(depth.begin(), depth.end()) > maxLength) {

@@ -1,5 +1,7 @@
 #include "lh5/match_finder.h"
 
+#include "lh5/parallel.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +11,8 @@ namespace {
 constexpr int kHashBits = 16;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr int kMaxTreeDepth = 64;
+// Inside a long match only the positions this near its end enter the trees.
+constexpr std::size_t kInsertNearEnd = 64;
 
 std::uint32_t hash3(const std::uint8_t* p) {
     const std::uint32_t v = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
@@ -44,18 +48,20 @@ std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
 // around the new root.
 class BinaryTrees {
   public:
-    explicit BinaryTrees(Bytes input)
+    // Trees for the positions from base to end of the input's first `end` bytes.
+    BinaryTrees(Bytes input, std::size_t base, std::size_t end)
         : data_(input.data()),
           size_(input.size()),
+          base_(base),
           head_(std::size_t{1} << kHashBits, kNone),
-          lower_(input.size(), kNone),
-          higher_(input.size(), kNone) {}
+          lower_(end - base, kNone),
+          higher_(end - base, kNone) {}
 
     // Inserts pos; appends to out the matches found (only if out is not null).
     void insert(std::size_t pos, std::vector<Match>* out) {
         const std::size_t limit = std::min(kMaxMatch, size_ - pos);
-        std::uint32_t* lowerLink = &lower_[pos];
-        std::uint32_t* higherLink = &higher_[pos];
+        std::uint32_t* lowerLink = &lower(pos);
+        std::uint32_t* higherLink = &higher(pos);
         std::uint32_t& head = head_[hash3(data_ + pos)];
         std::uint32_t candidate = head;
         head = static_cast<std::uint32_t>(pos);
@@ -63,7 +69,8 @@ class BinaryTrees {
         std::size_t higherKnown = 0;
         std::size_t best = kMinMatch - 1;
         for (int depth = 0;; ++depth) {
-            if (candidate == kNone || pos - candidate > kWindowSize || depth == kMaxTreeDepth) {
+            if (candidate == kNone || pos - candidate > kWindowSize || candidate < base_ ||
+                depth == kMaxTreeDepth) {
                 *lowerLink = kNone;
                 *higherLink = kNone;
                 return;
@@ -78,19 +85,19 @@ class BinaryTrees {
                 }
                 if (length == limit) {
                     // Same string: the new node takes over the old one's children.
-                    *lowerLink = lower_[candidate];
-                    *higherLink = higher_[candidate];
+                    *lowerLink = lower(candidate);
+                    *higherLink = higher(candidate);
                     return;
                 }
             }
             if (data_[candidate + length] < data_[pos + length]) {
                 *lowerLink = candidate;
-                lowerLink = &higher_[candidate];
+                lowerLink = &higher(candidate);
                 candidate = *lowerLink;
                 lowerKnown = length;
             } else {
                 *higherLink = candidate;
-                higherLink = &lower_[candidate];
+                higherLink = &lower(candidate);
                 candidate = *higherLink;
                 higherKnown = length;
             }
@@ -98,8 +105,12 @@ class BinaryTrees {
     }
 
   private:
+    std::uint32_t& lower(std::size_t pos) { return lower_[pos - base_]; }
+    std::uint32_t& higher(std::size_t pos) { return higher_[pos - base_]; }
+
     const std::uint8_t* data_;
     std::size_t size_;
+    std::size_t base_;
     std::vector<std::uint32_t> head_;
     std::vector<std::uint32_t> lower_;
     std::vector<std::uint32_t> higher_;
@@ -109,31 +120,49 @@ class BinaryTrees {
 
 MatchTable::MatchTable(Bytes input, std::size_t niceLength) {
     const std::size_t n = input.size();
-    start_.assign(n + 1, 0);
-    continuation_.assign(n, 0);
-    matches_.reserve(n);
-    BinaryTrees trees(input);
+    segments_.resize((n + kSegmentSize - 1) / kSegmentSize);
+    forEachInParallel(segments_.size(), [&](std::size_t s) {
+        const std::size_t begin = s * kSegmentSize;
+        search(input, niceLength, segments_[s], begin, std::min(n, begin + kSegmentSize));
+    });
+}
+
+void MatchTable::search(Bytes input, std::size_t niceLength, Segment& segment, std::size_t begin,
+                        std::size_t end) {
+    const std::size_t n = input.size();
+    const std::size_t warmUp = begin > kWindowSize ? begin - kWindowSize : 0;
+    BinaryTrees trees(input, warmUp, end);
+    for (std::size_t pos = warmUp; pos < begin && pos + kMinMatch <= n; ++pos) {
+        trees.insert(pos, nullptr);
+    }
+    segment.start.assign(end - begin + 1, 0);
+    segment.continuation.assign(end - begin, 0);
+    segment.matches.reserve(end - begin);
     Match carried{0, 0};  // the long match whose inner positions are being skipped
-    for (std::size_t pos = 0; pos < n; ++pos) {
-        start_[pos] = static_cast<std::uint32_t>(matches_.size());
+    for (std::size_t pos = begin; pos < end; ++pos) {
+        const std::size_t local = pos - begin;
+        segment.start[local] = static_cast<std::uint32_t>(segment.matches.size());
         if (pos + kMinMatch > n) {
             continue;
         }
         if (carried.length > kMinMatch) {
             --carried.length;
-            matches_.push_back(carried);
-            continuation_[pos] = 1;
-            trees.insert(pos, nullptr);
+            segment.matches.push_back(carried);
+            segment.continuation[local] = 1;
+            // Deep inside a long match the trees gain little from the position.
+            if (carried.length <= kInsertNearEnd) {
+                trees.insert(pos, nullptr);
+            }
             continue;
         }
         carried = {0, 0};
-        const std::size_t first = matches_.size();
-        trees.insert(pos, &matches_);
-        if (matches_.size() > first && matches_.back().length >= niceLength) {
-            carried = matches_.back();
+        const std::size_t first = segment.matches.size();
+        trees.insert(pos, &segment.matches);
+        if (segment.matches.size() > first && segment.matches.back().length >= niceLength) {
+            carried = segment.matches.back();
         }
     }
-    start_[n] = static_cast<std::uint32_t>(matches_.size());
+    segment.start[end - begin] = static_cast<std::uint32_t>(segment.matches.size());
 }
 
 }  // namespace vantor::lh5

@@ -16,6 +16,8 @@ struct Match {
 };
 
 // For each position, matches of growing length, each with the nearest distance reaching it.
+// The input is searched in fixed segments at once; each segment's trees start from the window
+// before it, so no match is lost at a segment's start.
 class MatchTable {
   public:
     // Positions whose longest match reaches niceLength are not searched further inside that
@@ -23,16 +25,28 @@ class MatchTable {
     MatchTable(Bytes input, std::size_t niceLength);
 
     std::span<const Match> at(std::size_t position) const {
-        return {matches_.data() + start_[position], start_[position + 1] - start_[position]};
+        const Segment& segment = segments_[position >> kSegmentBits];
+        const std::size_t local = position & (kSegmentSize - 1);
+        return {segment.matches.data() + segment.start[local],
+                segment.start[local + 1] - segment.start[local]};
     }
     // True where the only match is the continuation of a long match found earlier.
-    bool isContinuation(std::size_t position) const { return continuation_[position] != 0; }
-    std::size_t size() const { return start_.size() - 1; }
+    bool isContinuation(std::size_t position) const {
+        return segments_[position >> kSegmentBits].continuation[position & (kSegmentSize - 1)] != 0;
+    }
 
   private:
-    std::vector<Match> matches_;
-    std::vector<std::uint32_t> start_;
-    std::vector<std::uint8_t> continuation_;
+    static constexpr int kSegmentBits = 18;
+    static constexpr std::size_t kSegmentSize = std::size_t{1} << kSegmentBits;
+    struct Segment {
+        std::vector<Match> matches;
+        std::vector<std::uint32_t> start;  // per position, and one past the last
+        std::vector<std::uint8_t> continuation;
+    };
+    void search(Bytes input, std::size_t niceLength, Segment& segment, std::size_t begin,
+                std::size_t end);
+
+    std::vector<Segment> segments_;
 };
 
 }  // namespace vantor::lh5

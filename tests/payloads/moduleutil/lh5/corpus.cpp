@@ -6,6 +6,10 @@
 
 namespace vantor::lh5::testing {
 
+void PrintTo(const ReferenceSize& entry, std::ostream* out) {
+    *out << entry.file;
+}
+
 const std::vector<ReferenceSize>& referenceSizes() {
     static const std::vector<ReferenceSize> sizes = {
         {"banner_ramp_4.bmp", 25718, 7605},     {"banner_text_4.bmp", 25718, 1786},

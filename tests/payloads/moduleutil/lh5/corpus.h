@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct ReferenceSize {
     std::size_t rawBytes;
     std::size_t referenceBytes;  // raw -lh5- stream of the reference encoder (LHa for UNIX)
 };
+
+// Names the file in test output.
+void PrintTo(const ReferenceSize& entry, std::ostream* out);
 
 // The fifteen corpus files with the reference encoder's stream sizes.
 const std::vector<ReferenceSize>& referenceSizes();

@@ -1,6 +1,7 @@
 // Streams of the encoder decode to their input with liblhasa and with the lhasa command.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct InputCase {
     std::string name;
     std::function<ByteBuffer()> make;
 };
+void PrintTo(const InputCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 ByteBuffer runsOfGrowingLength() {
     ByteBuffer data;
@@ -59,6 +63,19 @@ ByteBuffer manyShortMatches() {
     return data;
 }
 
+// Byte values whose frequencies halve one after the other: a plain Huffman code of them would
+// be deeper than the 16 bits a code may take.
+ByteBuffer skewedLiterals() {
+    ByteBuffer data;
+    std::uint32_t state = 7;
+    while (data.size() < 300000) {
+        state = state * 1103515245u + 12345u;
+        const int value = std::countl_zero(state | 1u);  // 0 half the time, 1 a quarter, ...
+        data.push_back(static_cast<std::uint8_t>(value * 37));
+    }
+    return data;
+}
+
 const std::vector<InputCase>& inputCases() {
     static const std::vector<InputCase> cases = {
         {"Empty", [] { return ByteBuffer{}; }},
@@ -77,6 +94,7 @@ const std::vector<InputCase>& inputCases() {
         {"RepeatsBeyondTheWindow", [] { return repetitiveBytes(200000, 21, 12000, 300); }},
         {"RepeatsWithinTheWindow", [] { return repetitiveBytes(200000, 22, 4000, 40); }},
         {"WordText", [] { return testing::wordText(50000, 23); }},
+        {"SkewedLiterals", skewedLiterals},
     };
     return cases;
 }
