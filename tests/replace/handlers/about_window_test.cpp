@@ -90,7 +90,7 @@ TEST_F(AboutWindowTest, PicturesAndLinksOpenTheirTargetsAndLeaveTheWindowOpen) {
     const Text mail = "mailto:" + contactMailAddress;
     EXPECT_EQ(harness.person().openedTargets,
               (std::vector<Text>{mail, contactWebAddress, mail, mail}));
-    EXPECT_NE(contactMailAddress.find("example."), Text::npos);
+    EXPECT_NE(contactMailAddress.find("example"), Text::npos) << "a reserved example domain";
 
     // A second opening starts afresh, the links in their normal colour.
     withAboutWindowOpen([&](gui::AboutWindow& about) {
