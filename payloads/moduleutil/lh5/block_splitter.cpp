@@ -41,9 +41,6 @@ inline double plogp(std::uint32_t count) {
                                      : count * std::log2(static_cast<double>(count));
 }
 
-std::size_t binOf(std::uint16_t code) {
-    return code;
-}
 std::size_t distanceBin(const Symbol& s) {
     return kLiteralLengthSymbols + static_cast<std::size_t>(distanceSymbol(s.distance));
 }
@@ -63,19 +60,22 @@ class Histogram {
             counts_[b] = static_cast<std::uint16_t>(counts_[b] + other.counts_[b]);
         }
         symbols_ += other.symbols_;
-        recount();
+        refresh();
     }
 
     // Counts the symbols in without pricing each one; refresh() prices them all.
     void countIn(std::span<const Symbol> symbols) {
         for (const Symbol& s : symbols) {
-            ++counts_[binOf(s.code)];
+            ++counts_[s.code];
             if (s.code >= 256) {
                 ++counts_[distanceBin(s)];
             }
         }
         symbols_ += symbols.size();
     }
+
+    // Sums again from the counts, dropping what rounding gathered over many small changes.
+    void refresh() { sums_ = sumsOf(counts_); }
 
     std::size_t symbols() const { return symbols_; }
     double estimate() const { return estimateOf(sums_); }
@@ -137,13 +137,6 @@ class Histogram {
         return s;
     }
 
-    void recount() { sums_ = sumsOf(counts_); }
-
-  public:
-    // Sums again from the counts, dropping what rounding gathered over many small changes.
-    void refresh() { recount(); }
-
-  private:
     void changeBin(std::size_t bin, bool up) {
         std::uint16_t& c = counts_[bin];
         const bool literal = bin < kLiteralLengthSymbols;
@@ -168,7 +161,7 @@ class Histogram {
     }
 
     void change(const Symbol& s, bool up) {
-        changeBin(binOf(s.code), up);
+        changeBin(s.code, up);
         if (s.code >= 256) {
             const std::size_t bin = distanceBin(s);
             changeBin(bin, up);

@@ -1,9 +1,10 @@
 #include "lh5/match_finder.h"
 
-#include "lh5/parallel.h"
-
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#include "lh5/parallel.h"
 
 namespace vantor::lh5 {
 namespace {

@@ -6,9 +6,6 @@
 namespace vantor::lh5 {
 namespace {
 
-// Matches are tried at every length up to this one, beyond it only at their full length.
-constexpr std::size_t kDenseLengths = kMaxMatch;
-
 template <std::size_t N>
 void costsFromFrequencies(const std::array<std::uint32_t, N>& frequencies,
                           std::array<double, N>& costs) {
@@ -111,7 +108,7 @@ std::vector<Symbol> parseOptimal(Bytes input, const MatchTable& matches, std::si
         }
         const std::size_t room = n - i;
         // Inside a long match only its own end is tried; the match's start tried every length.
-        const std::size_t dense = matches.isContinuation(begin + i) ? 0 : kDenseLengths;
+        const bool endOnly = matches.isContinuation(begin + i);
         std::size_t length = kMinMatch;
         for (const Match& match : matches.at(begin + i)) {
             const std::size_t top = std::min<std::size_t>(match.length, room);
@@ -123,13 +120,11 @@ std::vector<Symbol> parseOptimal(Bytes input, const MatchTable& matches, std::si
                     steps[i + l] = {price, static_cast<std::uint16_t>(l), match.distance};
                 }
             };
-            const std::size_t denseTop = std::min(top, dense);
-            for (; length <= denseTop; ++length) {
-                relax(length);
+            if (endOnly) {
+                length = std::max(length, top);
             }
-            if (top >= length) {
-                relax(top);
-                length = top + 1;
+            for (; length <= top; ++length) {
+                relax(length);
             }
         }
     }
