@@ -146,12 +146,15 @@ int main(int argc, char** argv) {
         inputs.push_back(readFile(folder / file.name));
     }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
+        // Wall time: the encoder spreads its work over threads.
         benchmark::RegisterBenchmark(kCorpus[i].name, compressFile, &inputs[i],
                                      kCorpus[i].referenceBytes)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::RegisterBenchmark("whole_corpus", compressCorpus, &inputs)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -56,11 +56,11 @@ class Histogram {
 
     // Joins the other stretch's counts; together they must fit one block.
     void addAll(const Histogram& other) {
+        sums_ = joinedSums(other);
         for (std::size_t b = 0; b < kBins; ++b) {
             counts_[b] = static_cast<std::uint16_t>(counts_[b] + other.counts_[b]);
         }
         symbols_ += other.symbols_;
-        refresh();
     }
 
     // Counts the symbols in without pricing each one; refresh() prices them all.
@@ -81,9 +81,7 @@ class Histogram {
     double estimate() const { return estimateOf(sums_); }
 
     // The estimate of this stretch and the other one as one block.
-    double estimateJoined(const Histogram& other) const {
-        return estimateOf(sumsOf(counts_, &other.counts_));
-    }
+    double estimateJoined(const Histogram& other) const { return estimateOf(joinedSums(other)); }
 
     BlockStats stats() const {
         BlockStats stats;
@@ -110,17 +108,11 @@ class Histogram {
                static_cast<double>(s.extraBits) + 120.0 + 3.5 * s.used + 6.0 * s.literalRuns;
     }
 
-    // Sums of the counts, or of the counts and the others added.
-    static Sums sumsOf(const std::array<std::uint16_t, kBins>& counts,
-                       const std::array<std::uint16_t, kBins>* others = nullptr) {
-        std::array<std::uint32_t, kBins> all;
-        for (std::size_t b = 0; b < kBins; ++b) {
-            all[b] = counts[b] + (others != nullptr ? (*others)[b] : 0u);
-        }
+    static Sums sumsOf(const std::array<std::uint16_t, kBins>& counts) {
         Sums s;
         bool inRun = false;
         for (std::size_t b = 0; b < kLiteralLengthSymbols; ++b) {
-            const std::uint32_t c = all[b];
+            const std::uint32_t c = counts[b];
             s.literalTotal += c;
             s.literalPlogp += plogp(c);
             s.used += c != 0 ? 1 : 0;
@@ -128,11 +120,48 @@ class Histogram {
             inRun = c == 0;
         }
         for (int d = 0; d < kDistanceSymbols; ++d) {
-            const std::uint32_t c = all[kLiteralLengthSymbols + static_cast<std::size_t>(d)];
+            const std::uint32_t c = counts[kLiteralLengthSymbols + static_cast<std::size_t>(d)];
             s.distanceTotal += c;
             s.distancePlogp += plogp(c);
             s.used += c != 0 ? 1 : 0;
             s.extraBits += std::uint64_t{c} * static_cast<std::uint64_t>(distanceExtraBits(d));
+        }
+        return s;
+    }
+
+    // The sums of both stretches' counts together: the smaller one's used symbols are added to
+    // the larger one's sums, as if one at a time, so short stretches are joined quickly.
+    Sums joinedSums(const Histogram& other) const {
+        const bool otherSmaller = other.symbols_ <= symbols_;
+        const Histogram& large = otherSmaller ? *this : other;
+        const Histogram& small = otherSmaller ? other : *this;
+        Sums s = large.sums_;
+        for (std::size_t bin = 0; bin < kBins; ++bin) {
+            const std::uint32_t add = small.counts_[bin];
+            if (add == 0) {
+                continue;
+            }
+            const std::uint32_t had = large.counts_[bin];
+            const bool literal = bin < kLiteralLengthSymbols;
+            (literal ? s.literalPlogp : s.distancePlogp) += plogp(had + add) - plogp(had);
+            (literal ? s.literalTotal : s.distanceTotal) += add;
+            if (literal) {
+                if (had == 0) {
+                    ++s.used;
+                    // Bins below this one are joined already, those above not yet.
+                    const bool zeroBefore =
+                        bin > 0 && large.counts_[bin - 1] + small.counts_[bin - 1] == 0;
+                    const bool zeroAfter =
+                        bin + 1 < kLiteralLengthSymbols && large.counts_[bin + 1] == 0;
+                    s.literalRuns +=
+                        zeroBefore && zeroAfter ? 1 : (!zeroBefore && !zeroAfter ? -1 : 0);
+                }
+            } else {
+                s.used += had == 0 ? 1 : 0;
+                s.extraBits +=
+                    std::uint64_t{add} * static_cast<std::uint64_t>(distanceExtraBits(
+                                             static_cast<int>(bin - kLiteralLengthSymbols)));
+            }
         }
         return s;
     }
