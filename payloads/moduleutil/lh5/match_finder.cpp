@@ -61,17 +61,18 @@ class BinaryTrees {
     // Inserts pos; appends to out the matches found (only if out is not null).
     void insert(std::size_t pos, std::vector<Match>* out) {
         const std::size_t limit = std::min(kMaxMatch, size_ - pos);
-        std::uint32_t* lowerLink = &lower(pos);
-        std::uint32_t* higherLink = &higher(pos);
+        // Nodes are kept as offsets from base, which bounds them whatever the input's size.
+        std::uint32_t* lowerLink = &lower_[pos - base_];
+        std::uint32_t* higherLink = &higher_[pos - base_];
         std::uint32_t& head = head_[hash3(data_ + pos)];
-        std::uint32_t candidate = head;
-        head = static_cast<std::uint32_t>(pos);
+        std::uint32_t node = head;
+        head = static_cast<std::uint32_t>(pos - base_);
         std::size_t lowerKnown = 0;
         std::size_t higherKnown = 0;
         std::size_t best = kMinMatch - 1;
         for (int depth = 0;; ++depth) {
-            if (candidate == kNone || pos - candidate > kWindowSize || candidate < base_ ||
-                depth == kMaxTreeDepth) {
+            const std::size_t candidate = base_ + node;
+            if (node == kNone || pos - candidate > kWindowSize || depth == kMaxTreeDepth) {
                 *lowerLink = kNone;
                 *higherLink = kNone;
                 return;
@@ -86,29 +87,26 @@ class BinaryTrees {
                 }
                 if (length == limit) {
                     // Same string: the new node takes over the old one's children.
-                    *lowerLink = lower(candidate);
-                    *higherLink = higher(candidate);
+                    *lowerLink = lower_[node];
+                    *higherLink = higher_[node];
                     return;
                 }
             }
             if (data_[candidate + length] < data_[pos + length]) {
-                *lowerLink = candidate;
-                lowerLink = &higher(candidate);
-                candidate = *lowerLink;
+                *lowerLink = node;
+                lowerLink = &higher_[node];
+                node = *lowerLink;
                 lowerKnown = length;
             } else {
-                *higherLink = candidate;
-                higherLink = &lower(candidate);
-                candidate = *higherLink;
+                *higherLink = node;
+                higherLink = &lower_[node];
+                node = *higherLink;
                 higherKnown = length;
             }
         }
     }
 
   private:
-    std::uint32_t& lower(std::size_t pos) { return lower_[pos - base_]; }
-    std::uint32_t& higher(std::size_t pos) { return higher_[pos - base_]; }
-
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t base_;
