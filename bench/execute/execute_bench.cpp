@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "common/shared_state.h"
-#include "fixture_files.h"
 #include "replace/handlers/execute.h"
 #include "support/rom_builder.h"
+#include "support/test_files.h"
 #include "window_harness.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct Session {
         builder.addModule(
             {.type = 0x0E, .compressedFrom = fixture::patternBytes(7000, 2), .dataSize = 0x30000});
         const fs::path rom = files / "BENCH.ROM";
-        writeWholeFile(rom, builder.build());
+        writeBytes(rom, builder.build());
         harness.person().answerNextDialog(rom.string());
         QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
 

@@ -1,4 +1,5 @@
-// Files for the window tests: pictures drawn by ImageMagick, the template ROM, and small helpers.
+// Files for the window tests: pictures drawn by ImageMagick. The shared file and process helpers
+// (TempFolder, readBytes, writeBytes, runTool) come with it.
 #pragma once
 
 #include <filesystem>
@@ -6,18 +7,13 @@
 #include <vector>
 
 #include "common/text.h"
+#include "support/test_files.h"
 
 namespace vantor::testing {
-
-// Runs a tool with these arguments (no shell) and answers its exit code.
-int runTool(const std::vector<std::string>& arguments);
 
 // Draws a picture of that size with ImageMagick; format is an ImageMagick coder such as "BMP3",
 // "JPG", "PCX" or "PNG". The picture is written to path whatever its name says.
 void makePicture(const std::filesystem::path& path, int width, int height,
                  const std::string& format, const std::vector<std::string>& options = {});
-
-ByteBuffer readWholeFile(const std::filesystem::path& path);
-void writeWholeFile(const std::filesystem::path& path, Bytes data);
 
 }  // namespace vantor::testing

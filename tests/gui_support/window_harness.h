@@ -9,26 +9,13 @@
 #include "platform/gui/main_window.h"
 #include "platform/gui/qt_platform_ui.h"
 #include "scripted_interaction.h"
+#include "support/test_files.h"
 #include "ui_main_window.h"
 
 namespace vantor::testing {
 
 // The application object of the test program, made on first use.
 QApplication& testApplication();
-
-// A fresh folder under the system temp folder, removed with the object.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 class WindowHarness {
   public:

@@ -13,6 +13,7 @@
 #include "replace/body_builders.h"
 #include "replace/module_utility_driver.h"
 #include "support/rom_builder.h"
+#include "support/test_files.h"
 #include "window_harness.h"
 
 namespace vantor::testing {
@@ -25,7 +26,7 @@ class CompressedBody : public ::testing::Test {
     void SetUp() override {
         harness.start();
         const fs::path rom = files / "SPACE.ROM";
-        writeWholeFile(rom, templateRomPayload());
+        writeBytes(rom, templateRomPayload());
         harness.person().answerNextDialog(rom.string());
         QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
     }
@@ -40,7 +41,7 @@ class CompressedBody : public ::testing::Test {
 
     // Stands in for the utility to give the verdict a real one cannot be made to print.
     void putScriptedUtility(const std::string& output) {
-        writeWholeFile(work("AMIMMWIN.EXE"), asBytes("#!/bin/sh\nprintf '%s' '" + output + "'\n"));
+        writeBytes(work("AMIMMWIN.EXE"), asBytes("#!/bin/sh\nprintf '%s' '" + output + "'\n"));
         fs::permissions(work("AMIMMWIN.EXE"), fs::perms::owner_all);
     }
 
@@ -56,11 +57,11 @@ TEST_F(CompressedBody, LeavesTheNewBodyWhoseFirstDwordIsItsLengthForAnyPictureNa
         makePicture(picture, 640, 480, "BMP3");
         choosePicture(picture);
         ASSERT_TRUE(buildCompressedLogoBody());
-        const ByteBuffer body = readWholeFile(work("LOGO.BM_"));
+        const ByteBuffer body = readBytes(work("LOGO.BM_"));
         ASSERT_GE(body.size(), 8u);
         const ByteReader reader(body);
         EXPECT_EQ(reader.u32(0), body.size());
-        const ByteBuffer original = readWholeFile(picture);
+        const ByteBuffer original = readBytes(picture);
         ASSERT_EQ(reader.u32(4), original.size());
         const auto decoded = lh5::decompressLh5(Bytes(body).subspan(8), original.size());
         ASSERT_TRUE(decoded.has_value());
@@ -79,14 +80,14 @@ TEST_F(CompressedBody, EveryBuildStartsFromTheUnchangedTemplate) {
     makePicture(second, 640, 480, "BMP3", {"-rotate", "180"});
     choosePicture(second);
     ASSERT_TRUE(buildCompressedLogoBody());
-    const ByteBuffer secondAlone = readWholeFile(work("SPACE.ROM"));
+    const ByteBuffer secondAlone = readBytes(work("SPACE.ROM"));
 
     choosePicture(first);
     ASSERT_TRUE(buildCompressedLogoBody());
     choosePicture(second);
     ASSERT_TRUE(buildCompressedLogoBody());
-    EXPECT_EQ(readWholeFile(work("SPACE.ROM")), secondAlone);
-    EXPECT_EQ(readWholeFile(work("AMIMMWIN.EXE")),
+    EXPECT_EQ(readBytes(work("SPACE.ROM")), secondAlone);
+    EXPECT_EQ(readBytes(work("AMIMMWIN.EXE")),
               ByteBuffer(moduleToolPayload().begin(), moduleToolPayload().end()));
     EXPECT_EQ(fs::status(work("AMIMMWIN.EXE")).permissions() & fs::perms::all, fs::perms::owner_all)
         << "the utility is the user's alone";

@@ -7,8 +7,8 @@
 
 #include "common/byte_reader.h"
 #include "payloads/moduleutil/lh5/lh5.h"
-#include "support/child_process.h"
 #include "support/rom_builder.h"
+#include "support/test_files.h"
 
 #ifndef VANTOR_AMIMMWIN
 #error "VANTOR_AMIMMWIN names the built utility"
@@ -18,20 +18,20 @@ namespace vantor {
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::ChildResult;
 using fixture::Direction;
 using fixture::KiB;
 using fixture::Layout;
 using fixture::MiB;
-using fixture::readBytes;
 using fixture::RomBuilder;
-using fixture::TempFolder;
-using fixture::writeBytes;
+using testing::ChildResult;
+using testing::readBytes;
+using testing::TempFolder;
+using testing::writeBytes;
 
 constexpr const char* kSuccess = "0 Warning, 0 Error occurred.";
 
 ChildResult run(const TempFolder& folder, const std::vector<std::string>& args) {
-    return fixture::runChild(VANTOR_AMIMMWIN, args, folder.path());
+    return testing::runChild(VANTOR_AMIMMWIN, args, folder.path());
 }
 
 std::uint32_t u32(const ByteBuffer& b, std::size_t at) {

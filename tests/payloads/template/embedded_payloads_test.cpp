@@ -5,15 +5,15 @@
 
 #include "payloads/embedded_payloads.h"
 #include "payloads/moduleutil/lh5/lh5.h"
-#include "support/child_process.h"
 #include "support/rom_builder.h"
+#include "support/test_files.h"
 
 namespace vantor {
 namespace {
 
 TEST(EmbeddedPayloads, TemplateRomIsTheBuiltOne) {
     const Bytes rom = templateRomPayload();
-    const ByteBuffer built = fixture::readBytes(VANTOR_TEMPLATE_ROM);
+    const ByteBuffer built = testing::readBytes(VANTOR_TEMPLATE_ROM);
     ASSERT_EQ(rom.size(), 1048576u);
     EXPECT_TRUE(std::equal(rom.begin(), rom.end(), built.begin(), built.end()));
 }
@@ -25,22 +25,22 @@ TEST(EmbeddedPayloads, ModuleToolRunsOnTheTemplateOnceWrittenOut) {
                            "\x7F"
                            "ELF"));
 
-    fixture::TempFolder folder;
+    testing::TempFolder folder;
     const auto exe = folder.path() / "AMIMMWIN.EXE";
-    fixture::writeBytes(exe, ByteBuffer(tool.begin(), tool.end()));
+    testing::writeBytes(exe, ByteBuffer(tool.begin(), tool.end()));
     ASSERT_EQ(::chmod(exe.c_str(), 0700), 0);
     const Bytes rom = templateRomPayload();
-    fixture::writeBytes(folder.path() / "SPACE.ROM", ByteBuffer(rom.begin(), rom.end()));
+    testing::writeBytes(folder.path() / "SPACE.ROM", ByteBuffer(rom.begin(), rom.end()));
     const ByteBuffer picture = fixture::patternBytes(640 * 480 / 2 + 118, 3);
-    fixture::writeBytes(folder.path() / "my pic.bmp", picture);
+    testing::writeBytes(folder.path() / "my pic.bmp", picture);
 
     const auto replaced =
-        fixture::runChild(exe.string(), {"SPACE.ROM", "/R", "0E", "my pic.bmp"}, folder.path());
+        testing::runChild(exe.string(), {"SPACE.ROM", "/R", "0E", "my pic.bmp"}, folder.path());
     EXPECT_EQ(replaced.output, "0 Warning, 0 Error occurred.\n");
     const auto extracted =
-        fixture::runChild(exe.string(), {"SPACE.ROM", "/E", "0E", "LOGO.BM_"}, folder.path());
+        testing::runChild(exe.string(), {"SPACE.ROM", "/E", "0E", "LOGO.BM_"}, folder.path());
     EXPECT_EQ(extracted.exitCode, 0);
-    const ByteBuffer body = fixture::readBytes(folder.path() / "LOGO.BM_");
+    const ByteBuffer body = testing::readBytes(folder.path() / "LOGO.BM_");
     ASSERT_GE(body.size(), 8u);
     const std::uint32_t total = body[0] | (body[1] << 8) | (body[2] << 16) | (body[3] << 24);
     EXPECT_EQ(total, body.size());

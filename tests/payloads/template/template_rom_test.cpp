@@ -12,8 +12,8 @@
 #include "replace/rom/module_checksum.h"
 #include "replace/rom/module_list.h"
 #include "replace/rom/module_store.h"
-#include "support/child_process.h"
 #include "support/rom_builder.h"
+#include "support/test_files.h"
 #include "template_rom.h"
 
 namespace vantor {
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const ByteBuffer& builtTemplate() {
-    static const ByteBuffer rom = fixture::readBytes(VANTOR_TEMPLATE_ROM);
+    static const ByteBuffer rom = testing::readBytes(VANTOR_TEMPLATE_ROM);
     return rom;
 }
 
@@ -140,19 +140,19 @@ TEST(TemplateRom, RoomForA448KiBLogoThatDoesNotCompress) {
     ASSERT_EQ(chain.modules.size(), 4u);
     EXPECT_GE(computeModuleRoom(chain, chain.modules[1], rom.size()), 448u * 1024 + 8);
 
-    fixture::TempFolder folder;
-    fixture::writeBytes(folder.path() / "SPACE.ROM", rom);
+    testing::TempFolder folder;
+    testing::writeBytes(folder.path() / "SPACE.ROM", rom);
     const ByteBuffer picture = fixture::noiseBytes(448 * 1024, 448);
-    fixture::writeBytes(folder.path() / "TEMP.LOGO", picture);
-    const fixture::ChildResult replaced =
-        fixture::runChild(VANTOR_AMIMMWIN, {"SPACE.ROM", "/R", "0E", "TEMP.LOGO"}, folder.path());
+    testing::writeBytes(folder.path() / "TEMP.LOGO", picture);
+    const testing::ChildResult replaced =
+        testing::runChild(VANTOR_AMIMMWIN, {"SPACE.ROM", "/R", "0E", "TEMP.LOGO"}, folder.path());
     EXPECT_EQ(replaced.output, "0 Warning, 0 Error occurred.\n");
-    const fixture::ChildResult extracted = fixture::runChild(
+    const testing::ChildResult extracted = testing::runChild(
         VANTOR_AMIMMWIN, {"SPACE.ROM", "/E", "0E", "LOGO.BM_", "/U"}, folder.path());
     EXPECT_EQ(extracted.exitCode, 0);
-    EXPECT_EQ(fixture::readBytes(folder.path() / "LOGO.BM_"), picture);
+    EXPECT_EQ(testing::readBytes(folder.path() / "LOGO.BM_"), picture);
 
-    const ByteBuffer changed = fixture::readBytes(folder.path() / "SPACE.ROM");
+    const ByteBuffer changed = testing::readBytes(folder.path() / "SPACE.ROM");
     const ModuleChain after = walkModuleChain(changed);
     ASSERT_EQ(after.modules.size(), 4u);
     EXPECT_EQ(after.end, ChainEnd::endMarker);
@@ -170,11 +170,11 @@ TEST(TemplateRom, SameBytesOnEveryBuild) {
     const ByteBuffer first = templaterom::buildTemplateRom();
     EXPECT_EQ(first, templaterom::buildTemplateRom());
     EXPECT_EQ(first, builtTemplate());
-    fixture::TempFolder folder;
-    const fixture::ChildResult made =
-        fixture::runChild(VANTOR_MAKE_TEMPLATE, {"again.rom"}, folder.path());
+    testing::TempFolder folder;
+    const testing::ChildResult made =
+        testing::runChild(VANTOR_MAKE_TEMPLATE, {"again.rom"}, folder.path());
     EXPECT_EQ(made.exitCode, 0);
-    EXPECT_EQ(fixture::readBytes(folder.path() / "again.rom"), builtTemplate());
+    EXPECT_EQ(testing::readBytes(folder.path() / "again.rom"), builtTemplate());
 }
 
 }  // namespace

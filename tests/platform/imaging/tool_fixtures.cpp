@@ -1,8 +1,5 @@
 #include "tool_fixtures.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,31 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
-
 namespace vantor::imaging::testing {
-
-TempFolder::TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantor-imaging-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a temporary folder";
-    }
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 namespace {
 
@@ -53,54 +32,16 @@ const std::string& lastToolErrorsPath() {
 
 }  // namespace
 
-int runTool(const std::vector<std::string>& arguments, const std::string& stdoutPath) {
-    std::vector<char*> argv;
-    std::vector<std::string> copies = arguments;
-    for (auto& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string target = stdoutPath.empty() ? "/dev/null" : stdoutPath;
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // The tools chatter on their error output; it is kept for the message of a failed run.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, lastToolErrorsPath().c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 void runToolOrFail(const std::vector<std::string>& arguments, const std::string& stdoutPath) {
     std::string line;
     for (const auto& argument : arguments) {
         line += argument + " ";
     }
-    const int status = runTool(arguments, stdoutPath);
+    // The tools chatter on their error output; it is kept for the message of a failed run.
+    const int status = runTool(arguments, stdoutPath, lastToolErrorsPath());
     const ByteBuffer errors = readBytes(lastToolErrorsPath());
     ASSERT_EQ(status, 0) << "tool failed: " << line << "\n"
                          << std::string(errors.begin(), errors.end());
-}
-
-ByteBuffer readBytes(const Text& path) {
-    std::ifstream in(path, std::ios::binary);
-    return ByteBuffer(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const Text& path, Bytes data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
 }
 
 ByteBuffer decodeWithImageMagick(const Text& path, const TempFolder& folder,
@@ -108,7 +49,7 @@ ByteBuffer decodeWithImageMagick(const Text& path, const TempFolder& folder,
     const Text raw = folder.file("imagemagick-decoded.rgb");
     const std::vector<std::string> command = {"convert", path, "-depth", "8", "rgb:" + raw};
     if (complaintsAllowed) {
-        runTool(command);
+        runTool(command, {}, lastToolErrorsPath());
     } else {
         runToolOrFail(command);
     }

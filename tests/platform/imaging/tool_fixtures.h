@@ -8,34 +8,18 @@
 
 #include "common/text.h"
 #include "platform/imaging/picture.h"
+#include "support/test_files.h"
 
 namespace vantor::imaging::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    Text file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// Runs the program (looked up on PATH) with the arguments, no shell in between; its standard
-// output goes to stdoutPath when one is given, else to /dev/null. Returns the exit status, or -1
-// when it could not be started or did not exit normally.
-int runTool(const std::vector<std::string>& arguments, const std::string& stdoutPath = {});
+// The shared file and process helpers, under the names the imaging tests use.
+using vantor::testing::readBytes;
+using vantor::testing::runTool;
+using vantor::testing::TempFolder;
+using vantor::testing::writeBytes;
 
 // Like runTool, but the test fails unless the tool exits with 0.
 void runToolOrFail(const std::vector<std::string>& arguments, const std::string& stdoutPath = {});
-
-ByteBuffer readBytes(const Text& path);
-void writeBytes(const Text& path, Bytes data);
 
 // The pixels of a picture file as ImageMagick decodes them: width x height RGB triples, rows
 // top-down, 8 bits per component. With complaintsAllowed an exit status that is not 0 is taken

@@ -17,7 +17,7 @@
 namespace vantor {
 namespace {
 
-using testing::exists;
+using testing::entryExists;
 using testing::readText;
 using testing::TempFolder;
 using testing::writeText;
@@ -111,7 +111,7 @@ TEST_F(CommandRunner, UnquotedOperatorsArePlainArgumentsToo) {
     EXPECT_EQ(recordedArguments(work_ / "argv.out"),
               (std::vector<std::string>{";", "touch", "PWNED", "&", "touch", "PWNED", "|", "touch",
                                         "PWNED", "$(touch", "PWNED)"}));
-    EXPECT_FALSE(exists(work_ / "PWNED"));
+    EXPECT_FALSE(entryExists(work_ / "PWNED"));
 }
 
 TEST_F(CommandRunner, RedirectionWritesStandardOutputToTheFile) {
@@ -141,7 +141,7 @@ TEST_F(CommandRunner, AQuotedGreaterThanSignDoesNotRedirect) {
     EXPECT_EQ(runCommandLine(probe() + " \">\" \"x >TEMP.TXT\" >out.txt"), 0);
     EXPECT_EQ(recordedArguments(work_ / "argv.out"),
               (std::vector<std::string>{">", "x >TEMP.TXT"}));
-    EXPECT_FALSE(exists(work_ / "TEMP.TXT"));
+    EXPECT_FALSE(entryExists(work_ / "TEMP.TXT"));
 }
 
 TEST_F(CommandRunner, TheOutputFileIsEmptiedEvenWhenTheProgramCannotStart) {
@@ -155,7 +155,7 @@ TEST_F(CommandRunner, ARedirectionThatCannotBeMadeRunsNothing) {
     EXPECT_EQ(runCommandLine(probe() + " x >missing/out.txt"), -1);
     EXPECT_EQ(runCommandLine(probe() + " x >"), -1);
     EXPECT_EQ(runCommandLine(probe() + " x >\"\""), -1);
-    EXPECT_FALSE(exists(work_ / "argv.out"));
+    EXPECT_FALSE(entryExists(work_ / "argv.out"));
 }
 
 TEST_F(CommandRunner, StandardInputIsEmpty) {
@@ -190,7 +190,7 @@ TEST_F(CommandRunner, AnswersMinusOneWhenNothingCanBeStarted) {
           probe() + std::string(" cut\0short", 10)}) {
         EXPECT_EQ(runCommandLine(line), -1) << line;
     }
-    EXPECT_FALSE(exists(work_ / "argv.out"));
+    EXPECT_FALSE(entryExists(work_ / "argv.out"));
 }
 
 // The interpreter looks in the current folder before the search path.
@@ -198,12 +198,12 @@ class ProgramLookup : public CommandRunner {
   protected:
     void SetUp() override {
         CommandRunner::SetUp();
-        std::filesystem::create_directory(onPath_.path() + "/bin");
+        std::filesystem::create_directory(onPath_ / "bin");
         writeText(onPath_ / "bin/AMIMMWIN.EXE", "#!/bin/sh\nexit 42\n");
         std::filesystem::permissions(onPath_ / "bin/AMIMMWIN.EXE",
                                      std::filesystem::perms::owner_all);
         installProbe(onPath_ / "bin/vantor-probe-on-path");
-        path_.set("/nonexistent-folder::" + onPath_ / "bin");
+        path_.set("/nonexistent-folder::" + (onPath_ / "bin").string());
     }
 
     TempFolder onPath_;
@@ -219,7 +219,7 @@ TEST_F(ProgramLookup, TheCurrentFolderComesFirst) {
 }
 
 TEST_F(ProgramLookup, ThenTheSearchPath) {
-    EXPECT_EQ(findProgram("AMIMMWIN.EXE"), onPath_ / "bin/AMIMMWIN.EXE");
+    EXPECT_EQ(findProgram("AMIMMWIN.EXE"), (onPath_ / "bin/AMIMMWIN.EXE").string());
     EXPECT_EQ(runCommandLine("AMIMMWIN.EXE SPACE.ROM"), 42);
     EXPECT_EQ(runCommandLine("vantor-probe-on-path found"), 0);
     EXPECT_EQ(recordedArguments(work_ / "argv.out"), (std::vector<std::string>{"found"}));

@@ -15,7 +15,7 @@
 namespace vantor {
 namespace {
 
-using testing::exists;
+using testing::entryExists;
 using testing::permissions;
 using testing::readText;
 using testing::TempFolder;
@@ -34,7 +34,7 @@ TEST(CreateDirectory, FailsWhenItExistsOrItsParentIsMissing) {
     ASSERT_TRUE(createDirectory(temp / "once"));
     EXPECT_FALSE(createDirectory(temp / "once"));
     EXPECT_FALSE(createDirectory(temp / "missing/child"));
-    EXPECT_FALSE(exists(temp / "missing"));
+    EXPECT_FALSE(entryExists(temp / "missing"));
     writeText(temp / "file", "x");
     EXPECT_FALSE(createDirectory(temp / "file"));
     EXPECT_FALSE(createDirectory(""));
@@ -50,7 +50,7 @@ TEST(ChangeCurrentDirectory, RelativeNamesThenMeanThatFolder) {
     EXPECT_FALSE(changeCurrentDirectory(temp / "missing"));
     EXPECT_FALSE(changeCurrentDirectory(temp / "here.txt"));
     EXPECT_FALSE(changeCurrentDirectory(""));
-    EXPECT_EQ(std::filesystem::current_path().string(), temp.path());
+    EXPECT_EQ(std::filesystem::current_path().string(), temp.path().string());
 }
 
 // A tree with files at several depths, a hidden file, an empty folder and a read-only file.
@@ -70,14 +70,14 @@ TEST(DeleteDirectoryTree, RemovesANestedTree) {
     const std::string tree = temp / "LOGO_TMP";
     buildTree(tree);
     EXPECT_TRUE(deleteDirectoryTree(tree));
-    EXPECT_FALSE(exists(tree));
+    EXPECT_FALSE(entryExists(tree));
 }
 
 TEST(DeleteDirectoryTree, TakesATrailingSlash) {
     const TempFolder temp;
     buildTree(temp / "work");
     EXPECT_TRUE(deleteDirectoryTree(temp / "work/"));
-    EXPECT_FALSE(exists(temp / "work"));
+    EXPECT_FALSE(entryExists(temp / "work"));
 }
 
 TEST(DeleteDirectoryTree, RemovesLinksInsideAsLinksAndLeavesTheirTargets) {
@@ -94,7 +94,7 @@ TEST(DeleteDirectoryTree, RemovesLinksInsideAsLinksAndLeavesTheirTargets) {
     std::filesystem::create_symlink(temp / "nowhere", tree + "/dangling");
 
     EXPECT_TRUE(deleteDirectoryTree(tree));
-    EXPECT_FALSE(exists(tree));
+    EXPECT_FALSE(entryExists(tree));
     EXPECT_EQ(readText(outside + "/keep.txt"), "keep");
     EXPECT_EQ(readText(outside + "/sub/keep2.txt"), "keep2");
 }
@@ -106,7 +106,7 @@ TEST(DeleteDirectoryTree, RefusesALinkGivenAsTheTreeAndKeepsItsTarget) {
     std::filesystem::create_directory_symlink(target, temp / "link");
     EXPECT_FALSE(deleteDirectoryTree(temp / "link"));
     EXPECT_FALSE(deleteDirectoryTree(temp / "link/"));
-    EXPECT_TRUE(exists(temp / "link"));
+    EXPECT_TRUE(entryExists(temp / "link"));
     EXPECT_EQ(readText(target + "/a/b/c/deep.txt"), "3");
 }
 

@@ -13,7 +13,7 @@
 namespace vantor {
 namespace {
 
-using testing::exists;
+using testing::entryExists;
 using testing::readText;
 using testing::TempFolder;
 using testing::writeText;
@@ -52,7 +52,7 @@ TEST(WriteFile, FailsWhereNoFileCanBe) {
     EXPECT_FALSE(writeFile(temp / "missing/file", asBytes("x")));
     EXPECT_FALSE(writeFile("", asBytes("x")));
     EXPECT_FALSE(writeFile(temp / std::string("cut\0short", 9), asBytes("x")));
-    EXPECT_FALSE(exists(temp / "cut"));
+    EXPECT_FALSE(entryExists(temp / "cut"));
 }
 
 TEST(ReadFile, AnswersEmptyForWhatIsNotAReadableFile) {
@@ -114,13 +114,13 @@ TEST(DeleteFile, RemovesFilesAndLinksButNotFolders) {
     std::filesystem::create_directory(temp / "folder");
 
     EXPECT_TRUE(deleteFile(temp / "file"));
-    EXPECT_FALSE(exists(temp / "file"));
+    EXPECT_FALSE(entryExists(temp / "file"));
     EXPECT_FALSE(deleteFile(temp / "file"));
     EXPECT_TRUE(deleteFile(temp / "link"));
-    EXPECT_FALSE(exists(temp / "link"));
+    EXPECT_FALSE(entryExists(temp / "link"));
     EXPECT_EQ(readText(temp / "target"), "kept");
     EXPECT_FALSE(deleteFile(temp / "folder"));
-    EXPECT_TRUE(exists(temp / "folder"));
+    EXPECT_TRUE(entryExists(temp / "folder"));
     EXPECT_FALSE(deleteFile(""));
 }
 

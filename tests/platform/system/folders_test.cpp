@@ -15,7 +15,7 @@
 namespace vantor {
 namespace {
 
-using testing::exists;
+using testing::entryExists;
 using testing::permissions;
 using testing::readText;
 using testing::TempFolder;
@@ -112,7 +112,7 @@ TEST(MakePrivateWorkFolder, ReplacesAFolderOthersCouldReach) {
         const Text made = makePrivateWorkFolder(wanted);
         SCOPED_TRACE(mode);
         expectFreshPrivateFolder(made, wanted);
-        EXPECT_FALSE(exists(made + "/planted"));
+        EXPECT_FALSE(entryExists(made + "/planted"));
         EXPECT_EQ(permissions(wanted), mode);
     }
 }

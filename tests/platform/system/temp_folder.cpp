@@ -12,22 +12,6 @@
 
 namespace vantor::testing {
 
-TempFolder::TempFolder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/vantor-system.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = std::filesystem::canonical(pattern).string();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    // Some tests take permissions away; give them back so that everything can be removed.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
-
 CurrentFolderGuard::CurrentFolderGuard() : saved_(std::filesystem::current_path().string()) {}
 
 CurrentFolderGuard::~CurrentFolderGuard() {
@@ -72,7 +56,7 @@ std::string readText(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-bool exists(const std::string& path) {
+bool entryExists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }

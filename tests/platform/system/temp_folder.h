@@ -1,5 +1,5 @@
-// Test helpers: a real temp folder that goes away afterwards, and guards that put the current
-// folder, an environment variable and the umask back as they were.
+// Test helpers: guards that put the current folder, an environment variable and the umask back as
+// they were, and plain file access; the temp folder is the shared one.
 #pragma once
 
 #include <sys/types.h>
@@ -7,21 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "support/test_files.h"
+
 namespace vantor::testing {
-
-class TempFolder {
-  public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
-    // Absolute, without a trailing "/".
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 class CurrentFolderGuard {
   public:
@@ -62,7 +50,9 @@ class UmaskGuard {
 // Plain file access that does not go through the code under test.
 void writeText(const std::string& path, const std::string& content);
 std::string readText(const std::string& path);
-bool exists(const std::string& path);
+// Whether path itself is there (a link counts, even a dangling one). Not named exists: for a
+// std::filesystem::path argument that name would pick std::filesystem::exists, which follows links.
+bool entryExists(const std::string& path);
 // The permission bits (07777) of path itself, not of a link's target.
 unsigned permissions(const std::string& path);
 

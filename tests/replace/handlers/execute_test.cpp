@@ -12,6 +12,7 @@
 #include "payloads/moduleutil/lh5/lh5.h"
 #include "replace/rom/module_checksum.h"
 #include "support/rom_builder.h"
+#include "support/test_files.h"
 #include "window_harness.h"
 
 namespace vantor::testing {
@@ -33,7 +34,7 @@ class Execute : public ::testing::Test {
 
     fs::path writeRom(const std::string& name, const ByteBuffer& image) {
         const fs::path path = files / name;
-        writeWholeFile(path, image);
+        writeBytes(path, image);
         return path;
     }
     void chooseRom(const fs::path& path) {
@@ -104,12 +105,12 @@ TEST_F(Execute, CompressedRoadPatchesModule0EWithASoundChecksum) {
 
         const fs::path out = output("BOARD_LOGO.ROM");
         ASSERT_TRUE(fs::exists(out));
-        const ByteBuffer patched = readWholeFile(out);
+        const ByteBuffer patched = readBytes(out);
         const std::size_t header = builder.headerOffset(logo);
         const ByteReader reader(patched);
         const std::uint32_t bodyLength = reader.u32(header + 20);
         const std::uint32_t pictureLength = reader.u32(header + 24);
-        const ByteBuffer pictureBytes = readWholeFile(bmp);
+        const ByteBuffer pictureBytes = readBytes(bmp);
         ASSERT_EQ(pictureLength, pictureBytes.size());
         const auto decoded =
             lh5::decompressLh5(Bytes(patched).subspan(header + 28, bodyLength - 8), pictureLength);
@@ -117,7 +118,7 @@ TEST_F(Execute, CompressedRoadPatchesModule0EWithASoundChecksum) {
         EXPECT_EQ(*decoded, pictureBytes);
         EXPECT_EQ(computeModuleChecksum(patched, static_cast<std::int64_t>(header) + 1), 0u);
         expectOnlyModuleChanged(image, patched, header, bodyLength);
-        EXPECT_EQ(readWholeFile(rom), image) << "the chosen ROM file is never written";
+        EXPECT_EQ(readBytes(rom), image) << "the chosen ROM file is never written";
 
         const Text newChecksum = [&] {
             char text[16];
@@ -152,21 +153,21 @@ TEST_F(Execute, TheCarriedTemplateTakesA24BitAndAn8BitPicture) {
         execute();
         ASSERT_EQ(harness.statusLines().back().rfind("LOGO修改完成", 0), 0u)
             << harness.statusLines().back();
-        const ByteBuffer patched = readWholeFile(output("SPACE_LOGO.ROM"));
+        const ByteBuffer patched = readBytes(output("SPACE_LOGO.ROM"));
         ASSERT_EQ(patched.size(), 1 * MiB);
         EXPECT_EQ(computeModuleChecksum(patched, 49), 0u);
         const ByteReader reader(patched);
         const auto decoded = lh5::decompressLh5(
             Bytes(patched).subspan(0x44 + 8, reader.u32(0x44) - 8), reader.u32(0x48));
         ASSERT_TRUE(decoded.has_value());
-        EXPECT_EQ(*decoded, readWholeFile(bmp));
+        EXPECT_EQ(*decoded, readBytes(bmp));
         fs::remove(output("SPACE_LOGO.ROM"));
     }
 }
 
 TEST_F(Execute, UncompressedRoadPastesThePictureBytesAsTheyAreWithoutTheUtility) {
     const fs::path jpg = picture("photo.jpg", 640, 480, "JPG");
-    const ByteBuffer jpegBytes = readWholeFile(jpg);
+    const ByteBuffer jpegBytes = readBytes(jpg);
     RomBuilder builder;
     const int logo = builder.addModule(
         {.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(jpegBytes.size() + 4001, 3)});
@@ -177,7 +178,7 @@ TEST_F(Execute, UncompressedRoadPastesThePictureBytesAsTheyAreWithoutTheUtility)
     harness.units().转换格式选择框->setChecked(false);
     execute();
 
-    const ByteBuffer patched = readWholeFile(output("RAW_LOGO.ROM"));
+    const ByteBuffer patched = readBytes(output("RAW_LOGO.ROM"));
     const std::size_t header = builder.headerOffset(logo);
     ASSERT_EQ(patched.size(), image.size());
     EXPECT_TRUE(std::equal(jpegBytes.begin(), jpegBytes.end(), patched.begin() + header + 20));
@@ -190,7 +191,7 @@ TEST_F(Execute, UncompressedRoadPastesThePictureBytesAsTheyAreWithoutTheUtility)
 
 TEST_F(Execute, ABodyThatFillsTheModuleExactlyFitsAndOneByteMoreIsTooLarge) {
     const fs::path bmp = picture("logo.jpg", 640, 480, "JPG");
-    const std::size_t length = readWholeFile(bmp).size();
+    const std::size_t length = readBytes(bmp).size();
     for (const bool checked : {true, false}) {
         for (const std::size_t room : {length, length - 1}) {
             SCOPED_TRACE(room);
@@ -270,7 +271,7 @@ TEST_F(Execute, BytesAfterAnUnalignedModuleCountInBothSums) {
     chooseRom(writeRom("ODD.ROM", image));
     choosePicture(bmp);
     execute();
-    const ByteBuffer patched = readWholeFile(output("ODD_LOGO.ROM"));
+    const ByteBuffer patched = readBytes(output("ODD_LOGO.ROM"));
     EXPECT_EQ(computeModuleChecksum(patched, static_cast<std::int64_t>(header) + 1), 0u);
 
     // One of the three bytes after the data changed: the old residue is no longer 0.
@@ -285,7 +286,7 @@ TEST_F(Execute, BytesAfterAnUnalignedModuleCountInBothSums) {
 
 TEST_F(Execute, ASpanReachingTheImageEndCountsMissingBytesAsZero) {
     const fs::path bmp = picture("logo.jpg", 640, 480, "JPG");
-    const std::size_t length = readWholeFile(bmp).size();
+    const std::size_t length = readBytes(bmp).size();
     // The module's data end at the image's last byte and their size is not a multiple of 4, so
     // the last dword of the span reaches 2 bytes past the end.
     const std::size_t size = 1 * MiB;
@@ -301,7 +302,7 @@ TEST_F(Execute, ASpanReachingTheImageEndCountsMissingBytesAsZero) {
     chooseRom(writeRom("END.ROM", image));
     choosePicture(bmp);
     execute();
-    const ByteBuffer patched = readWholeFile(output("END_LOGO.ROM"));
+    const ByteBuffer patched = readBytes(output("END_LOGO.ROM"));
     ASSERT_EQ(patched.size(), image.size());
     EXPECT_EQ(computeModuleChecksum(patched, static_cast<std::int64_t>(header) + 1), 0u);
 }
@@ -350,20 +351,20 @@ TEST_F(Execute, LogHoldsEveryStatusLineWithCrLfWhenAskedAndTwoRunsGiveTheSameFil
     chooseRom(writeRom("LOG.ROM", builder.build()));
     choosePicture(picture("logo.jpg", 640, 480, "JPG"));
 
-    writeWholeFile(output("LOGO.LOG"), asBytes("old log"));
+    writeBytes(output("LOGO.LOG"), asBytes("old log"));
     execute();
-    EXPECT_EQ(readWholeFile(output("LOGO.LOG")), toByteBuffer("old log"))
+    EXPECT_EQ(readBytes(output("LOGO.LOG")), toByteBuffer("old log"))
         << "an unchecked box leaves an earlier log alone";
-    const ByteBuffer first = readWholeFile(output("LOG_LOGO.ROM"));
+    const ByteBuffer first = readBytes(output("LOG_LOGO.ROM"));
 
     harness.units().记录日志选择框->setChecked(true);
     execute();
-    EXPECT_EQ(readWholeFile(output("LOG_LOGO.ROM")), first);
+    EXPECT_EQ(readBytes(output("LOG_LOGO.ROM")), first);
     Text expected;
     for (const Text& line : harness.statusLines()) {
         expected += line + "\r\n";
     }
-    EXPECT_EQ(readWholeFile(output("LOGO.LOG")), toByteBuffer(expected));
+    EXPECT_EQ(readBytes(output("LOGO.LOG")), toByteBuffer(expected));
     EXPECT_EQ(harness.statusLines().back().rfind("LOGO修改完成", 0), 0u);
 }
 
@@ -378,7 +379,7 @@ TEST_F(Execute, AnOutputThatCannotBeWrittenShowsNothingButTheLogIsStillWritten) 
     execute();
     EXPECT_EQ(harness.person().boxes.size(), boxes);
     EXPECT_EQ(harness.statusLines().back().rfind("已修改的BIOS LOGO 模块 CheckSum：", 0), 0u);
-    const ByteBuffer log = readWholeFile(output("LOGO.LOG"));
+    const ByteBuffer log = readBytes(output("LOGO.LOG"));
     const Text text(log.begin(), log.end());
     EXPECT_NE(text.find("已修改的BIOS LOGO 模块 CheckSum："), Text::npos);
     EXPECT_EQ(text.find("LOGO修改完成"), Text::npos);

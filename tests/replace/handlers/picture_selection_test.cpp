@@ -7,6 +7,7 @@
 #include "common/unit_names.h"
 #include "fixture_files.h"
 #include "payloads/embedded_payloads.h"
+#include "support/test_files.h"
 #include "window_harness.h"
 
 namespace vantor::testing {
@@ -20,7 +21,7 @@ class PictureSelection : public ::testing::Test {
         harness.start();
         // A ROM image the tool accepts: the template it carries, with its module 0E.
         rom = pictures.path() / "SPACE.ROM";
-        writeWholeFile(rom, templateRomPayload());
+        writeBytes(rom, templateRomPayload());
         harness.person().answerNextDialog(rom.string());
         QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
         ASSERT_TRUE(harness.units().LOGO浏览->isEnabled());
@@ -74,7 +75,7 @@ TEST_F(PictureSelection, LogoSizesAreAcceptedByContentWhateverTheName) {
         EXPECT_EQ(pathBox(), picture.string());
         EXPECT_EQ(harness.platform().textColour(unit::LOGO路径编辑框), 0u);
         EXPECT_EQ(g_logoName, c.name);
-        EXPECT_EQ(readWholeFile(workCopy(c.name)), readWholeFile(picture));
+        EXPECT_EQ(readBytes(workCopy(c.name)), readBytes(picture));
         EXPECT_TRUE(stepsEnabled());
     }
 }
@@ -97,7 +98,7 @@ TEST_F(PictureSelection, OtherSizesAndUnreadableFilesAreRefusedWithTwoLinesOnly)
         if (c.format != nullptr) {
             makePicture(picture, c.width, c.height, c.format);
         } else {
-            writeWholeFile(picture, asBytes("BM this is not a bitmap"));
+            writeBytes(picture, asBytes("BM this is not a bitmap"));
         }
         const bool stepsBefore = stepsEnabled();
         const auto linesBefore = harness.statusLines().size();
@@ -164,7 +165,7 @@ TEST_F(PictureSelection, CancellingAfterAnAcceptedPictureEmptiesTheBoxAndDropsTh
 TEST_F(PictureSelection, AFileOfTheWorkFolderChosenUnderAnyPathSpellingIsKept) {
     const fs::path picture = pictures / "logo.bmp";
     makePicture(picture, 640, 480, "BMP3");
-    const ByteBuffer original = readWholeFile(picture);
+    const ByteBuffer original = readBytes(picture);
     const fs::path big = pictures / "big.bmp";
     makePicture(big, 800, 600, "BMP3");
 
@@ -173,10 +174,10 @@ TEST_F(PictureSelection, AFileOfTheWorkFolderChosenUnderAnyPathSpellingIsKept) {
         SCOPED_TRACE(chosen.string());
         choosePicture(big);  // refused: no work copy is recorded, so none is deleted next time
         ASSERT_EQ(g_logoName, "");
-        writeWholeFile(workCopy("logo.bmp"), original);
+        writeBytes(workCopy("logo.bmp"), original);
         choosePicture(chosen);
         EXPECT_EQ(g_logoName, "logo.bmp");
-        EXPECT_EQ(readWholeFile(workCopy("logo.bmp")), original) << "never deleted before the copy";
+        EXPECT_EQ(readBytes(workCopy("logo.bmp")), original) << "never deleted before the copy";
         EXPECT_TRUE(stepsEnabled());
     }
 }

@@ -13,6 +13,7 @@
 #include "payloads/embedded_payloads.h"
 #include "replace/rom/module_types.h"
 #include "support/rom_builder.h"
+#include "support/test_files.h"
 #include "window_harness.h"
 
 namespace vantor::testing {
@@ -40,7 +41,7 @@ class RomSelection : public ::testing::Test {
 
     fs::path writeRom(const std::string& name, const ByteBuffer& image) {
         const fs::path path = files / name;
-        writeWholeFile(path, image);
+        writeBytes(path, image);
         return path;
     }
 
@@ -148,8 +149,8 @@ TEST_F(RomSelection, ListsEveryModuleOfBothLayoutsAndAllSizesAndPreselectsTheLas
         EXPECT_EQ(g_moduleHeaderPos, static_cast<int>(builder.headerOffset(last0E)) + 1);
         EXPECT_EQ(g_romBase, 1048576 - static_cast<std::int64_t>(c.size));
         EXPECT_EQ(g_biosName, "TEST.ROM");
-        EXPECT_EQ(readWholeFile(fs::path(g_workDir) / "TEST.ROM"), readWholeFile(rom));
-        EXPECT_EQ(g_biosImage, readWholeFile(rom));
+        EXPECT_EQ(readBytes(fs::path(g_workDir) / "TEST.ROM"), readBytes(rom));
+        EXPECT_EQ(g_biosImage, readBytes(rom));
         for (auto name : {unit::LOGO路径编辑框, unit::LOGO浏览, unit::超级列表框1, unit::组合框1,
                           unit::状态列表框}) {
             EXPECT_TRUE(enabled(name)) << name;
@@ -300,7 +301,7 @@ TEST_F(RomSelection, RefusalsLeaveTheirLinesBoxesAndDisabledUnits) {
     {
         SCOPED_TRACE("a name with a GB2312 character");
         const auto boxesBefore = harness.person().boxes.size();
-        chooseRom(writeRom("主板.ROM", readWholeFile(files / "GOOD.ROM")));
+        chooseRom(writeRom("主板.ROM", readBytes(files / "GOOD.ROM")));
         EXPECT_EQ(harness.platform().content(unit::BIOS路径编辑框),
                   "BIOS文件名含有中文,请使用不含中文的文件名.");
         EXPECT_EQ(harness.platform().textColour(unit::BIOS路径编辑框), 0xFFu);
@@ -354,9 +355,9 @@ TEST_F(RomSelection, AFileOfTheWorkFolderIsReadInPlaceUnderAnySpelling) {
         SCOPED_TRACE(chosen.string());
         // Another file chosen first, so that the next click deletes that one's copy, not HERE.ROM.
         chooseRom(other);
-        writeWholeFile(inWork, image);
+        writeBytes(inWork, image);
         chooseRom(chosen);
-        EXPECT_EQ(readWholeFile(inWork), image);
+        EXPECT_EQ(readBytes(inWork), image);
         EXPECT_EQ(g_biosImage, image);
         EXPECT_EQ(rows().size(), 1u);
     }
