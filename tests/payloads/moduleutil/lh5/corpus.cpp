@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "child_process.h"
+#include "support/test_files.h"
 
 namespace vantor::lh5::testing {
 
@@ -50,9 +50,8 @@ std::optional<std::filesystem::path> logoCorpus() {
         (folder.filename().string() + ".partial-" + std::to_string(getpid()));
     std::error_code error;
     std::filesystem::remove_all(partial, error);
-    const int status = runProgram({"bash", VANTOR_LH5_CORPUS_SCRIPT, partial.string()},
-                                  partial.parent_path() / (partial.filename().string() + ".log"));
-    std::filesystem::remove(partial.parent_path() / (partial.filename().string() + ".log"), error);
+    const int status =
+        vantor::testing::runTool({"bash", VANTOR_LH5_CORPUS_SCRIPT, partial.string()});
     if (status != 0 || !complete(partial)) {
         std::filesystem::remove_all(partial, error);
         return complete(folder) ? std::optional(folder) : std::nullopt;

@@ -4,11 +4,10 @@
 
 #include <map>
 
-#include "child_process.h"
 #include "corpus.h"
 #include "lh5/lh5.h"
 #include "lhasa_command.h"
-#include "temp_folder.h"
+#include "support/test_files.h"
 
 namespace vantor::lh5 {
 namespace {
@@ -22,7 +21,7 @@ TEST_P(Lh5CorpusFile, RoundTripsAndIsNoLargerThanTheReference) {
     if (!corpus) {
         GTEST_SKIP() << "the corpus cannot be made here (ImageMagick, netpbm, DejaVu fonts)";
     }
-    const ByteBuffer input = testing::readFile(*corpus / GetParam().file);
+    const ByteBuffer input = vantor::testing::readBytes(*corpus / GetParam().file);
     ASSERT_EQ(input.size(), GetParam().rawBytes);
     const ByteBuffer stream = compressLh5(input);
     EXPECT_LE(stream.size(), GetParam().referenceBytes);
@@ -30,7 +29,7 @@ TEST_P(Lh5CorpusFile, RoundTripsAndIsNoLargerThanTheReference) {
     const auto decoded = decompressLh5(stream, input.size());
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(*decoded == input);
-    if (testing::programExists("lhasa")) {
+    if (testing::lhasaInstalled()) {
         const testing::LhasaVerdict verdict = testing::decodeWithLhasa(stream, input);
         EXPECT_EQ(verdict.testStatus, 0);
         EXPECT_TRUE(verdict.printed == input);
@@ -70,7 +69,7 @@ TEST(Lh5CorpusTotals, MeetTheSizeGoals) {
     }
     std::map<std::string, std::size_t> ours;
     for (const ReferenceSize& entry : testing::referenceSizes()) {
-        ours[entry.file] = compressLh5(testing::readFile(*corpus / entry.file)).size();
+        ours[entry.file] = compressLh5(vantor::testing::readBytes(*corpus / entry.file)).size();
     }
     EXPECT_GE(savedPercent(ours, {"flat_logo_", "banner_", "dark_logo_"}), 5.0);
     EXPECT_GE(savedPercent(ours, {"gradient_"}), 10.0);

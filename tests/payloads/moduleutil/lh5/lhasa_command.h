@@ -10,6 +10,7 @@ struct LhasaVerdict {
     ByteBuffer printed;   // what "lhasa -pq" wrote for the member
 };
 
+bool lhasaInstalled();
 LhasaVerdict decodeWithLhasa(Bytes stream, Bytes original);
 
 }  // namespace vantor::lh5::testing

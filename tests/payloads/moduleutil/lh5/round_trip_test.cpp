@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "child_process.h"
 #include "lh5/lh5.h"
 #include "lhasa_command.h"
 #include "test_inputs.h"
@@ -109,7 +108,7 @@ TEST_P(Lh5RoundTrip, DecodesWithLiblhasa) {
 }
 
 TEST_P(Lh5RoundTrip, DecodesWithTheLhasaCommand) {
-    if (!testing::programExists("lhasa")) {
+    if (!testing::lhasaInstalled()) {
         GTEST_SKIP() << "the lhasa command is not installed";
     }
     const ByteBuffer input = GetParam().make();
