@@ -1,6 +1,10 @@
 #include "replace/body_builders.h"
 
 #include "common/shared_state.h"
+#include "picture/grfx_encoder.h"
+#include "picture/picture_kind.h"
+#include "platform/imaging/bitmap_facility.h"
+#include "platform/imaging/picture_conversion.h"
 #include "platform/system/files.h"
 #include "replace/module_utility_driver.h"
 
@@ -12,6 +16,44 @@ namespace vantor {
 bool buildCompressedLogoBody() {
     installModuleUtility();
     if (!runReplaceCommand(g_logoName)) {
+        return false;
+    }
+    runExtractCommand();
+    return true;
+}
+
+namespace {
+
+// The picture's work copy as an uncompressed 24-bit BMP file image; empty when it cannot be read.
+ByteBuffer readPictureAsBmp24() {
+    const Text picture = workFilePath(g_logoName);
+    if (detectPictureKind(picture) == "BMP") {
+        imaging::Bitmap bitmap;
+        imaging::loadBitmapFromBytes(bitmap, readFile(picture));
+        return imaging::saveBitmapToBytes(imaging::convertBitmapDepth(bitmap, 24));
+    }
+    const Text converted = workFilePath("BMP.LOGO");
+    imaging::convertImageFileToBmp24(picture, converted);
+    ByteBuffer bmp = readFile(converted);
+    deleteFile(converted);
+    return bmp;
+}
+
+}  // namespace
+
+bool buildSmallLogoBody() {
+    imaging::Bitmap bitmap;
+    imaging::loadBitmapFromBytes(bitmap, readPictureAsBmp24());
+    // Every pixel takes the nearest colour of the fixed 16-colour table.
+    const ByteBuffer bmp4 = imaging::saveBitmapToBytes(imaging::convertBitmapDepth(bitmap, 4));
+    // A picture that could not be read arrives here empty; the encoder shows its own box.
+    const ByteBuffer grfx = encodeBmp4ToGrfx(bmp4);
+    if (grfx.empty()) {
+        return false;
+    }
+    writeFile(workFilePath("TEMP.LOGO"), grfx);
+    installModuleUtility();
+    if (!runReplaceCommand("TEMP.LOGO")) {
         return false;
     }
     runExtractCommand();

@@ -8,5 +8,8 @@ namespace vantor {
 bool buildCompressedLogoBody();
 // For a module stored uncompressed: the picture's bytes as they are.
 bool buildRawLogoBody();
+// For the small logo of module 1A: the picture as a 16-colour GRFX picture, compressed through
+// the module utility.
+bool buildSmallLogoBody();
 
 }  // namespace vantor

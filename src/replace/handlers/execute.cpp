@@ -26,12 +26,6 @@ std::vector<Text> statusLines() {
     return lines;
 }
 
-bool buildSmallLogoBody() {
-    // The small logo of module 1A is not built by this version: nothing is changed.
-    reportFailure("暂不支持1A模块的替换");
-    return false;
-}
-
 }  // namespace
 
 void onExecuteClicked() {
