@@ -4,7 +4,6 @@
 #include "platform/imaging/bmp_writer.h"
 #include "platform/imaging/depth_change.h"
 #include "platform/system/files.h"
-#include "platform/imaging/jpeg_codec.h"
 #include "platform/imaging/pcx_reader.h"
 #include "platform/imaging/pcx_writer.h"
 #include "platform/imaging/picture_decoding.h"
@@ -26,8 +25,6 @@ ByteBuffer encodeAs(const Picture& picture, int format) {
             return encodeBmp(picture);
         case kImageFormatPcx:
             return encodePcx(picture);
-        case kImageFormatJpeg:
-            return encodeJpeg(picture);
         default:
             return {};
     }
@@ -47,9 +44,6 @@ bool decodeImageFromBytes(CxImage& image, Bytes data, int format) {
             break;
         case kImageFormatBmp:
             picture = decodeBmp(data);
-            break;
-        case kImageFormatJpeg:
-            picture = decodeJpeg(data);
             break;
         case kImageFormatPcx:
             picture = decodePcx(data);

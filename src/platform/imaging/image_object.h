@@ -13,7 +13,6 @@ namespace vantor::imaging {
 // Format codes: 0 takes the format from the content (BMP, JPEG or PCX).
 inline constexpr int kImageFormatFromContent = 0;
 inline constexpr int kImageFormatBmp = 1;
-inline constexpr int kImageFormatJpeg = 3;
 inline constexpr int kImageFormatPcx = 8;
 
 class CxImage {

@@ -248,9 +248,8 @@ TEST(ImageObject, EmptyObjectsAndUnknownFormatsEncodeNothing) {
     CxImage image = imageOf(monoPicture());
     EXPECT_FALSE(encodeImageToBytes(image, kept, 2));
     EXPECT_EQ(kept, (ByteBuffer{1, 2, 3}));
-    ASSERT_TRUE(encodeImageToBytes(image, kept, kImageFormatJpeg));
-    EXPECT_EQ(kept[0], 0xFF);
-    EXPECT_EQ(kept[1], 0xD8);
+    EXPECT_FALSE(encodeImageToBytes(image, kept, 3)) << "only BMP (1) and PCX (8) are written";
+    EXPECT_EQ(kept, (ByteBuffer{1, 2, 3}));
     destroyImageVariable(image);
     EXPECT_FALSE(image.isValid());
     EXPECT_EQ(getImageBitDepth(image), 0);
