@@ -1,28 +1,24 @@
 #include "replace/body_builders.h"
 
+#include "common/platform_ui.h"
 #include "common/shared_state.h"
+#include "common/unit_names.h"
 #include "picture/grfx_encoder.h"
 #include "picture/picture_kind.h"
 #include "platform/imaging/bitmap_facility.h"
 #include "platform/imaging/picture_conversion.h"
 #include "platform/system/files.h"
+#include "replace/logo_format_matching.h"
 #include "replace/module_utility_driver.h"
 
 namespace vantor {
 
-// Matching the picture to the format of the logo already in the image is not part of this build
-// yet: both builders take the picture as chosen, whatever the conversion box shows.
-
-bool buildCompressedLogoBody() {
-    installModuleUtility();
-    if (!runReplaceCommand(g_logoName)) {
-        return false;
-    }
-    runExtractCommand();
-    return true;
-}
-
 namespace {
+
+// The conversion box is read once per build.
+bool formatMatchingAsked() {
+    return ui().checked(unit::转换格式选择框);
+}
 
 // The picture's work copy as an uncompressed 24-bit BMP file image; empty when it cannot be read.
 ByteBuffer readPictureAsBmp24() {
@@ -41,6 +37,14 @@ ByteBuffer readPictureAsBmp24() {
 
 }  // namespace
 
+bool buildCompressedLogoBody() {
+    if (formatMatchingAsked()) {
+        return buildFormatMatchedBody(BodyStorage::compressed);
+    }
+    installModuleUtility();
+    return replaceAndExtract(g_logoName);
+}
+
 bool buildSmallLogoBody() {
     imaging::Bitmap bitmap;
     imaging::loadBitmapFromBytes(bitmap, readPictureAsBmp24());
@@ -53,14 +57,13 @@ bool buildSmallLogoBody() {
     }
     writeFile(workFilePath("TEMP.LOGO"), grfx);
     installModuleUtility();
-    if (!runReplaceCommand("TEMP.LOGO")) {
-        return false;
-    }
-    runExtractCommand();
-    return true;
+    return replaceAndExtract("TEMP.LOGO");
 }
 
 bool buildRawLogoBody() {
+    if (formatMatchingAsked()) {
+        return buildFormatMatchedBody(BodyStorage::uncompressed);
+    }
     const ByteBuffer picture = readFile(workFilePath(g_logoName));
     writeFile(workFilePath(kBodyFile), picture);
     return true;

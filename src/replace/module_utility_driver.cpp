@@ -51,4 +51,12 @@ void runExtractCommand() {
     runHidden(Text(kModuleUtilityFile) + " " + kTemplateRomFile + " /E 0E " + kBodyFile);
 }
 
+bool replaceAndExtract(const Text& fileName) {
+    if (!runReplaceCommand(fileName)) {
+        return false;
+    }
+    runExtractCommand();
+    return true;
+}
+
 }  // namespace vantor

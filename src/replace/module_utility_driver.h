@@ -24,5 +24,7 @@ Text formReplaceCommandLine(const Text& fileName);
 bool runReplaceCommand(const Text& fileName);
 // Extracts module 0E of the template, compressed, as LOGO.BM_.
 void runExtractCommand();
+// The replace command for the file, then, when the utility reported no failure, the extract.
+bool replaceAndExtract(const Text& fileName);
 
 }  // namespace vantor

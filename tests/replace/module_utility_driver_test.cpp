@@ -31,9 +31,11 @@ class CompressedBody : public ::testing::Test {
         QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
     }
 
+    // The picture goes in as chosen, without format matching.
     void choosePicture(const fs::path& path) {
         harness.person().answerNextDialog(path.string());
         QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+        harness.units().转换格式选择框->setChecked(false);
         ASSERT_EQ(g_logoName, path.filename().string());
     }
 

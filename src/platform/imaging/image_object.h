@@ -50,7 +50,7 @@ bool decreaseImageBitDepth(CxImage& image, int bitDepth, bool dither,
                            std::span<const Rgb> palette = {}, std::size_t colourLimit = 0);
 
 // BMP (1) at the object's own depth, with the 40-byte header and a full colour table; PCX (8), 8
-// bits with its palette for indexed objects and 24 bits for the others; JPEG (3). False, with
+// bits with its palette for indexed objects and 24 bits for the others. False, with
 // nothing written and the buffer unchanged, for an empty object or another format.
 bool saveImageFile(const CxImage& image, const Text& path, int format);
 bool encodeImageToBytes(const CxImage& image, ByteBuffer& output, int format);

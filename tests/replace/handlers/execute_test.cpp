@@ -41,9 +41,11 @@ class Execute : public ::testing::Test {
         harness.person().answerNextDialog(path.string());
         QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
     }
+    // The picture goes in as chosen: these tests are about Execute, not about format matching.
     void choosePicture(const fs::path& path) {
         harness.person().answerNextDialog(path.string());
         QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+        harness.units().转换格式选择框->setChecked(false);
     }
     fs::path picture(const std::string& name, int width, int height, const std::string& format) {
         const fs::path path = files / name;
@@ -195,8 +197,11 @@ TEST_F(Execute, ABodyThatFillsTheModuleExactlyFitsAndOneByteMoreIsTooLarge) {
     for (const bool checked : {true, false}) {
         for (const std::size_t room : {length, length - 1}) {
             SCOPED_TRACE(room);
+            // The module holds a JPEG logo, so that the checked box finds the same kind.
+            ByteBuffer oldLogo = readBytes(bmp);
+            oldLogo.resize(room, 0xFF);
             RomBuilder builder;
-            builder.addModule({.type = 0x0E, .flags = 0x80, .data = fixture::noiseBytes(room, 5)});
+            builder.addModule({.type = 0x0E, .flags = 0x80, .data = oldLogo});
             chooseRom(writeRom("FIT.ROM", builder.build()));
             choosePicture(bmp);
             harness.units().转换格式选择框->setChecked(checked);

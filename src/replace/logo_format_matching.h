@@ -1,0 +1,17 @@
+// Bringing the new picture to the format of the logo that the chosen module holds now, before it
+// becomes the module's body.
+#pragma once
+
+namespace vantor {
+
+enum class BodyStorage { compressed, uncompressed };
+
+// Takes the logo of the chosen module out of the ROM image's work copy, uncompressed, as
+// LOGO_OLD.UK in the work folder.
+void extractCurrentLogo();
+
+// The matching road of both full-screen builders: true once the new body is in LOGO.BM_ (or the
+// extract command has run, for a compressed module); false after a reported failure.
+bool buildFormatMatchedBody(BodyStorage storage);
+
+}  // namespace vantor
