@@ -1,0 +1,53 @@
+#include "picture/grfx_conversion.h"
+
+#include <cstdint>
+
+#include "common/status_list.h"
+#include "picture/grfx_encoder.h"
+#include "platform/imaging/image_object.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr const char* kTrue = "真";
+constexpr const char* kFalse = "假";
+constexpr int kGrfxBitDepth = 4;
+
+// An image object released on every way out of the conversion.
+struct ImageVariable {
+    imaging::CxImage image;
+    ImageVariable() = default;
+    ImageVariable(const ImageVariable&) = delete;
+    ImageVariable& operator=(const ImageVariable&) = delete;
+    ~ImageVariable() { imaging::destroyImageVariable(image); }
+};
+
+}  // namespace
+
+ByteBuffer convertPictureToGrfx(const ByteBuffer& picture) {
+    appendStatusLine("图片格式正在转换");
+    Text steps;
+    const auto record = [&steps](bool result) { steps += result ? kTrue : kFalse; };
+
+    ImageVariable object;
+    record(imaging::decodeImageFromBytes(object.image, picture, imaging::kImageFormatFromContent));
+    const std::int16_t depth = imaging::getImageBitDepth(object.image);
+    if (depth < kGrfxBitDepth) {
+        record(imaging::increaseImageBitDepth(object.image, kGrfxBitDepth));
+    } else if (depth > kGrfxBitDepth) {
+        record(imaging::decreaseImageBitDepth(object.image, kGrfxBitDepth, false));
+    }
+    // Whether the BMP encoding worked is for the GRFX encoder to judge.
+    ByteBuffer bmp;
+    imaging::encodeImageToBytes(object.image, bmp, imaging::kImageFormatBmp);
+    ByteBuffer result = encodeBmp4ToGrfx(bmp);
+
+    if (steps.find(kFalse) != Text::npos) {
+        reportFailure("图片格式转换失败");
+        result.clear();
+    }
+    return result;
+}
+
+}  // namespace vantor
