@@ -31,8 +31,7 @@ struct Session {
             {.type = 0x0E, .compressedFrom = fixture::patternBytes(7000, 2), .dataSize = 0x30000});
         const fs::path rom = files / "BENCH.ROM";
         writeBytes(rom, builder.build());
-        harness.person().answerNextDialog(rom.string());
-        QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
+        harness.chooseRom(rom);
 
         const fs::path picture = files / "logo.bmp";
         std::vector<std::string> draw = {
@@ -45,8 +44,7 @@ struct Session {
         if (runTool(draw) != 0) {
             throw std::runtime_error("ImageMagick could not draw the picture");
         }
-        harness.person().answerNextDialog(picture.string());
-        QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+        harness.choosePicture(picture);
         harness.units().转换格式选择框->setChecked(false);
     }
 };

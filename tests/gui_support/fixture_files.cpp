@@ -1,5 +1,8 @@
 #include "fixture_files.h"
 
+#include "common/byte_reader.h"
+#include "payloads/moduleutil/lh5/lh5.h"
+
 #include <gtest/gtest.h>
 
 namespace vantor::testing {
@@ -12,6 +15,16 @@ void makePicture(const std::filesystem::path& path, int width, int height,
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(format + ":" + path.string());
     ASSERT_EQ(runTool(arguments), 0) << "ImageMagick could not draw " << path;
+}
+
+std::optional<ByteBuffer> unpackCompressedBody(Bytes image, std::size_t dataOffset) {
+    const ByteReader reader(image);
+    const std::uint32_t length = reader.u32(dataOffset);
+    if (length < 8 || !reader.contains(dataOffset, length)) {
+        return std::nullopt;
+    }
+    return lh5::decompressLh5(image.subspan(dataOffset + 8, length - 8),
+                              reader.u32(dataOffset + 4));
 }
 
 }  // namespace vantor::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,9 @@ namespace vantor::testing {
 // "JPG", "PCX" or "PNG". The picture is written to path whatever its name says.
 void makePicture(const std::filesystem::path& path, int width, int height,
                  const std::string& format, const std::vector<std::string>& options = {});
+
+// The compressed body stored at that data offset (length dword, unpacked-length dword, -lh5-
+// stream), decoded; nothing when it does not decode to its unpacked length.
+std::optional<ByteBuffer> unpackCompressedBody(Bytes image, std::size_t dataOffset);
 
 }  // namespace vantor::testing

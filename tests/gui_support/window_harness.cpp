@@ -1,6 +1,8 @@
 #include "window_harness.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QTest>
 #include <cstdlib>
 
@@ -66,6 +68,26 @@ std::vector<Text> WindowHarness::statusLines() const {
         lines.push_back(platform_->getListBoxItemText(unit::状态列表框, i));
     }
     return lines;
+}
+
+void WindowHarness::chooseRom(const std::optional<std::filesystem::path>& path) {
+    person_.answerNextDialog(path ? std::optional<Text>(path->string()) : std::nullopt);
+    QTest::mouseClick(units().BIOS浏览, Qt::LeftButton);
+}
+
+void WindowHarness::choosePicture(const std::optional<std::filesystem::path>& path) {
+    person_.answerNextDialog(path ? std::optional<Text>(path->string()) : std::nullopt);
+    QTest::mouseClick(units().LOGO浏览, Qt::LeftButton);
+}
+
+void WindowHarness::chooseModule(int index) {
+    QComboBox* combo = units().组合框1;
+    combo->showPopup();
+    processEvents(20);
+    QAbstractItemView* view = combo->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(index, 0)).center());
+    processEvents(20);
 }
 
 void processEvents(int milliseconds) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/gui/main_window.h"
 #include "platform/gui/qt_platform_ui.h"
@@ -35,6 +36,12 @@ class WindowHarness {
     const std::filesystem::path& tempFolder() const { return temp_.path(); }
 
     std::vector<Text> statusLines() const;
+
+    // The person clicks the row's "..." and confirms the file in its dialog (nothing: cancels).
+    void chooseRom(const std::optional<std::filesystem::path>& path);
+    void choosePicture(const std::optional<std::filesystem::path>& path);
+    // The person opens the module list and clicks the item.
+    void chooseModule(int index);
 
   private:
     TempFolder temp_;

@@ -27,14 +27,12 @@ class CompressedBody : public ::testing::Test {
         harness.start();
         const fs::path rom = files / "SPACE.ROM";
         writeBytes(rom, templateRomPayload());
-        harness.person().answerNextDialog(rom.string());
-        QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
+        harness.chooseRom(rom);
     }
 
     // The picture goes in as chosen, without format matching.
     void choosePicture(const fs::path& path) {
-        harness.person().answerNextDialog(path.string());
-        QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+        harness.choosePicture(path);
         harness.units().转换格式选择框->setChecked(false);
         ASSERT_EQ(g_logoName, path.filename().string());
     }

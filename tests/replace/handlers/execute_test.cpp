@@ -9,7 +9,6 @@
 #include "common/unit_names.h"
 #include "fixture_files.h"
 #include "payloads/embedded_payloads.h"
-#include "payloads/moduleutil/lh5/lh5.h"
 #include "replace/rom/module_checksum.h"
 #include "support/rom_builder.h"
 #include "support/test_files.h"
@@ -37,14 +36,10 @@ class Execute : public ::testing::Test {
         writeBytes(path, image);
         return path;
     }
-    void chooseRom(const fs::path& path) {
-        harness.person().answerNextDialog(path.string());
-        QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
-    }
+    void chooseRom(const fs::path& path) { harness.chooseRom(path); }
     // The picture goes in as chosen: these tests are about Execute, not about format matching.
     void choosePicture(const fs::path& path) {
-        harness.person().answerNextDialog(path.string());
-        QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+        harness.choosePicture(path);
         harness.units().转换格式选择框->setChecked(false);
     }
     fs::path picture(const std::string& name, int width, int height, const std::string& format) {
@@ -111,11 +106,8 @@ TEST_F(Execute, CompressedRoadPatchesModule0EWithASoundChecksum) {
         const std::size_t header = builder.headerOffset(logo);
         const ByteReader reader(patched);
         const std::uint32_t bodyLength = reader.u32(header + 20);
-        const std::uint32_t pictureLength = reader.u32(header + 24);
         const ByteBuffer pictureBytes = readBytes(bmp);
-        ASSERT_EQ(pictureLength, pictureBytes.size());
-        const auto decoded =
-            lh5::decompressLh5(Bytes(patched).subspan(header + 28, bodyLength - 8), pictureLength);
+        const auto decoded = unpackCompressedBody(patched, header + 20);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, pictureBytes);
         EXPECT_EQ(computeModuleChecksum(patched, static_cast<std::int64_t>(header) + 1), 0u);
@@ -158,9 +150,7 @@ TEST_F(Execute, TheCarriedTemplateTakesA24BitAndAn8BitPicture) {
         const ByteBuffer patched = readBytes(output("SPACE_LOGO.ROM"));
         ASSERT_EQ(patched.size(), 1 * MiB);
         EXPECT_EQ(computeModuleChecksum(patched, 49), 0u);
-        const ByteReader reader(patched);
-        const auto decoded = lh5::decompressLh5(
-            Bytes(patched).subspan(0x44 + 8, reader.u32(0x44) - 8), reader.u32(0x48));
+        const auto decoded = unpackCompressedBody(patched, 0x44);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, readBytes(bmp));
         fs::remove(output("SPACE_LOGO.ROM"));
@@ -233,14 +223,8 @@ TEST_F(Execute, PictureHeightAndModuleMustAgree) {
               (RecordedBox{"图片的分辨率为 640*80 请选择1A模块!", MB_OK, "信息"}));
     EXPECT_EQ(harness.statusLines().back(), "图片的分辨率为 640*80 请选择1A模块!");
 
-    harness.person().answerNextDialog(std::nullopt);
-    QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);  // cancel: empty box
-    harness.units().组合框1->showPopup();
-    processEvents(20);
-    auto* view = harness.units().组合框1->view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(1, 0)).center());
-    processEvents(20);
+    harness.choosePicture(std::nullopt);  // cancel: empty box
+    harness.chooseModule(1);
     ASSERT_EQ(g_moduleId, "1A");
     choosePicture(picture("full.bmp", 640, 480, "BMP3"));
     execute();

@@ -7,7 +7,6 @@
 #include "common/byte_reader.h"
 #include "common/shared_state.h"
 #include "fixture_files.h"
-#include "payloads/moduleutil/lh5/lh5.h"
 #include "replace/rom/module_checksum.h"
 #include "support/rom_builder.h"
 #include "window_harness.h"
@@ -63,8 +62,7 @@ class FormatMatching : public ::testing::Test {
         image = builder.build();
         const fs::path rom = files / "BOARD.ROM";
         writeBytes(rom, image);
-        harness.person().answerNextDialog(rom.string());
-        QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
+        harness.chooseRom(rom);
         return builder.headerOffset(logo);
     }
 
@@ -78,8 +76,7 @@ class FormatMatching : public ::testing::Test {
     // Chooses the picture and runs Execute with the box checked; the module's new data.
     std::optional<ByteBuffer> execute(const fs::path& newPicture, std::size_t header,
                                       bool compressed) {
-        harness.person().answerNextDialog(newPicture.string());
-        QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+        harness.choosePicture(newPicture);
         EXPECT_TRUE(harness.units().转换格式选择框->isChecked());
         linesBefore = harness.statusLines().size();
         QTest::mouseClick(harness.units().执行, Qt::LeftButton);
@@ -90,15 +87,12 @@ class FormatMatching : public ::testing::Test {
         const ByteBuffer patched = readBytes(out);
         fs::remove(out);
         EXPECT_EQ(computeModuleChecksum(patched, static_cast<std::int64_t>(header) + 1), 0u);
-        const ByteReader reader(patched);
         if (!compressed) {
             return ByteBuffer(patched.begin() + static_cast<std::ptrdiff_t>(header + 20),
                               patched.begin() + static_cast<std::ptrdiff_t>(header + 20) +
                                   static_cast<std::ptrdiff_t>(newLength));
         }
-        const std::uint32_t length = reader.u32(header + 20);
-        return lh5::decompressLh5(Bytes(patched).subspan(header + 28, length - 8),
-                                  reader.u32(header + 24));
+        return unpackCompressedBody(patched, header + 20);
     }
 
     std::vector<Text> newLines() {
@@ -133,8 +127,7 @@ TEST_F(FormatMatching, AJpegLogoInAnUncompressedModuleMakesTheNewPictureAJpeg) {
     const std::size_t header = chooseRomHolding(readBytes(oldJpeg), false);
     const fs::path bmp =
         picture("new.bmp", "BMP3", {"+dither", "-colors", "64", "-type", "Palette"});
-    harness.person().answerNextDialog(bmp.string());
-    QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+    harness.choosePicture(bmp);
     QTest::mouseClick(harness.units().执行, Qt::LeftButton);
     const ByteBuffer converted = readBytes(fs::path(g_workDir) / "TEMP.LOGO");
     ASSERT_GE(converted.size(), 2u);
@@ -202,8 +195,7 @@ TEST_F(FormatMatching, APictureOfTheLogosKindAndDepthGoesInUnchanged) {
 TEST_F(FormatMatching, ALogoOfNoKnownKindStopsWithItsMessageNamingTheModule) {
     const std::size_t header = chooseRomHolding(fixture::noiseBytes(5000, 9), true);
     (void)header;
-    harness.person().answerNextDialog(picture("new.bmp", "BMP3").string());
-    QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+    harness.choosePicture(picture("new.bmp", "BMP3"));
     QTest::mouseClick(harness.units().执行, Qt::LeftButton);
     const Text message = "原BIOS中的LOGO格式无法识别,请确认LOGO是否位于 0E 模块后重试!";
     EXPECT_EQ(harness.statusLines().back(), message);

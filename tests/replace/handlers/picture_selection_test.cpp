@@ -22,16 +22,11 @@ class PictureSelection : public ::testing::Test {
         // A ROM image the tool accepts: the template it carries, with its module 0E.
         rom = pictures.path() / "SPACE.ROM";
         writeBytes(rom, templateRomPayload());
-        harness.person().answerNextDialog(rom.string());
-        QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
+        harness.chooseRom(rom);
         ASSERT_TRUE(harness.units().LOGO浏览->isEnabled());
     }
 
-    void choosePicture(std::optional<fs::path> path) {
-        harness.person().answerNextDialog(path ? std::optional<Text>(path->string())
-                                               : std::nullopt);
-        QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
-    }
+    void choosePicture(const std::optional<fs::path>& path) { harness.choosePicture(path); }
 
     bool stepsEnabled() {
         auto& u = harness.units();

@@ -45,27 +45,9 @@ class RomSelection : public ::testing::Test {
         return path;
     }
 
-    void chooseRom(std::optional<fs::path> path) {
-        harness.person().answerNextDialog(path ? std::optional<Text>(path->string())
-                                               : std::nullopt);
-        QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
-    }
-
-    void choosePicture(const fs::path& path) {
-        harness.person().answerNextDialog(path.string());
-        QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
-    }
-
-    // The user opens the drop-down list and clicks the item.
-    void chooseModule(int index) {
-        QComboBox* combo = harness.units().组合框1;
-        combo->showPopup();
-        processEvents(20);
-        QAbstractItemView* view = combo->view();
-        const QRect item = view->visualRect(view->model()->index(index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        processEvents(20);
-    }
+    void chooseRom(const std::optional<fs::path>& path) { harness.chooseRom(path); }
+    void choosePicture(const fs::path& path) { harness.choosePicture(path); }
+    void chooseModule(int index) { harness.chooseModule(index); }
 
     std::vector<Row> rows() {
         std::vector<Row> result;

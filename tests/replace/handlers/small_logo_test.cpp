@@ -4,11 +4,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "common/byte_reader.h"
 #include "common/shared_state.h"
 #include "common/unit_names.h"
 #include "fixture_files.h"
-#include "payloads/moduleutil/lh5/lh5.h"
 #include "replace/rom/module_checksum.h"
 #include "support/rom_builder.h"
 #include "window_harness.h"
@@ -40,26 +38,14 @@ class SmallLogo : public ::testing::Test {
         header = builder.headerOffset(smallLogo);
         const fs::path rom = files / "SMALL.ROM";
         writeBytes(rom, image);
-        harness.person().answerNextDialog(rom.string());
-        QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
-        chooseModule(1);
+        harness.chooseRom(rom);
+        harness.chooseModule(1);
         ASSERT_EQ(g_moduleId, "1A");
-    }
-
-    void chooseModule(int index) {
-        QComboBox* combo = harness.units().组合框1;
-        combo->showPopup();
-        processEvents(20);
-        QAbstractItemView* view = combo->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualRect(view->model()->index(index, 0)).center());
-        processEvents(20);
     }
 
     // Chooses the picture, runs Execute and answers the GRFX picture now in module 1A.
     std::optional<ByteBuffer> executeWith(const fs::path& picture) {
-        harness.person().answerNextDialog(picture.string());
-        QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+        harness.choosePicture(picture);
         QTest::mouseClick(harness.units().执行, Qt::LeftButton);
         const fs::path out = programFolder / "SMALL_LOGO.ROM";
         if (!fs::exists(out)) {
@@ -68,10 +54,7 @@ class SmallLogo : public ::testing::Test {
         const ByteBuffer patched = readBytes(out);
         fs::remove(out);
         EXPECT_EQ(computeModuleChecksum(patched, static_cast<std::int64_t>(header) + 1), 0u);
-        const ByteReader reader(patched);
-        const std::uint32_t length = reader.u32(header + 20);
-        return lh5::decompressLh5(Bytes(patched).subspan(header + 28, length - 8),
-                                  reader.u32(header + 24));
+        return unpackCompressedBody(patched, header + 20);
     }
 
     WindowHarness harness;
@@ -149,8 +132,7 @@ TEST_F(SmallLogo, ABmpTheBitmapFacilityDoesNotReadEndsWithTheEncodersBoxAlone) {
     makePicture(picture, 640, 80, "BMP3", {"-colors", "16", "-compress", "RLE"});
     const std::uint8_t compression = readBytes(picture)[30];
     ASSERT_TRUE(compression == 1 || compression == 2) << "ImageMagick wrote a run-length bitmap";
-    harness.person().answerNextDialog(picture.string());
-    QTest::mouseClick(harness.units().LOGO浏览, Qt::LeftButton);
+    harness.choosePicture(picture);
     const auto lines = harness.statusLines().size();
     const auto boxes = harness.person().boxes.size();
     QTest::mouseClick(harness.units().执行, Qt::LeftButton);
@@ -181,9 +163,8 @@ TEST_F(SmallLogo, Module1AStoredUncompressedStillTakesTheCompressedSmallLogo) {
     header = builder.headerOffset(raw);
     const fs::path rom = files / "SMALL.ROM";
     writeBytes(rom, image);
-    harness.person().answerNextDialog(rom.string());
-    QTest::mouseClick(harness.units().BIOS浏览, Qt::LeftButton);
-    chooseModule(0);
+    harness.chooseRom(rom);
+    harness.chooseModule(0);
     const fs::path picture = files / "banner.bmp";
     makePicture(picture, 640, 80, "BMP3");
     const auto grfx = executeWith(picture);
