@@ -90,18 +90,8 @@ class NetpbmBmp : public ::testing::TestWithParam<NetpbmForm> {};
 TEST_P(NetpbmBmp, DecodesToTheSamePixelsAsNetpbm) {
     const NetpbmForm& form = GetParam();
     TempFolder folder;
-    const Text ppm = folder.file("source.ppm");
-    std::vector<std::string> reduce;
-    if (form.colours > 0) {
-        reduce = {"+dither", "-colors", std::to_string(form.colours)};
-    }
-    reduce.push_back("PPM:");
-    testing::drawWithImageMagick(testing::plasmaSource(45, 19), reduce, ppm);
-    const Text bmp = folder.file("made.bmp");
-    std::vector<std::string> command = {"ppmtobmp"};
-    command.insert(command.end(), form.options.begin(), form.options.end());
-    command.push_back(ppm);
-    testing::runToolOrFail(command, bmp);
+    const Text bmp =
+        testing::makeWithNetpbm("ppmtobmp", form.options, form.colours, 45, 19, folder, "made.bmp");
     const ByteBuffer bytes = testing::readBytes(bmp);
     expectForm(bytes, form.headerSize, form.bitCount, 0);
 

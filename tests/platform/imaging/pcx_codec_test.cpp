@@ -31,18 +31,8 @@ class NetpbmPcx : public ::testing::TestWithParam<PcxForm> {};
 TEST_P(NetpbmPcx, DecodesToTheSamePixelsAsNetpbmAndImageMagick) {
     const PcxForm& form = GetParam();
     TempFolder folder;
-    const Text ppm = folder.file("source.ppm");
-    std::vector<std::string> reduce;
-    if (form.colours > 0) {
-        reduce = {"+dither", "-colors", std::to_string(form.colours)};
-    }
-    reduce.push_back("PPM:");
-    testing::drawWithImageMagick(testing::plasmaSource(43, 27), reduce, ppm);
-    const Text pcx = folder.file("made.pcx");
-    std::vector<std::string> command = {"ppmtopcx"};
-    command.insert(command.end(), form.options.begin(), form.options.end());
-    command.push_back(ppm);
-    testing::runToolOrFail(command, pcx);
+    const Text pcx =
+        testing::makeWithNetpbm("ppmtopcx", form.options, form.colours, 43, 27, folder, "made.pcx");
     const ByteBuffer bytes = testing::readBytes(pcx);
     ASSERT_GE(bytes.size(), 128u);
     ASSERT_EQ(bytes[3], form.bitsPerPixel) << "the tool wrote another form";

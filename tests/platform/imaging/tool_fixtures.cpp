@@ -208,4 +208,22 @@ std::vector<std::string> plasmaSource(int width, int height) {
     return {"-seed", "1234", "-size", size, "plasma:fractal", "-blur", "0x1"};
 }
 
+Text makeWithNetpbm(const std::string& converter, const std::vector<std::string>& options,
+                    int colours, int width, int height, const TempFolder& folder,
+                    const std::string& name) {
+    const Text ppm = folder.file(name + ".source.ppm");
+    std::vector<std::string> reduce;
+    if (colours > 0) {
+        reduce = {"+dither", "-colors", std::to_string(colours)};
+    }
+    reduce.push_back("PPM:");
+    drawWithImageMagick(plasmaSource(width, height), reduce, ppm);
+    const Text made = folder.file(name);
+    std::vector<std::string> command = {converter};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(ppm);
+    runToolOrFail(command, made);
+    return made;
+}
+
 }  // namespace vantor::imaging::testing

@@ -41,6 +41,12 @@ int largestDifference(const ByteBuffer& a, const ByteBuffer& b);
 // Peak signal-to-noise ratio in dB over all components (infinity for equal buffers).
 double peakSignalToNoise(const ByteBuffer& a, const ByteBuffer& b);
 
+// A plasma picture of that size (reduced to that many colours when colours > 0) written by a
+// netpbm converter (ppmtobmp, ppmtopcx) with its options into the folder under the name.
+Text makeWithNetpbm(const std::string& converter, const std::vector<std::string>& options,
+                    int colours, int width, int height, const TempFolder& folder,
+                    const std::string& name);
+
 // Runs convert with the source drawing options followed by the output options and the output
 // file (an ImageMagick prefix such as "BMP3:" in front of the path is allowed).
 void drawWithImageMagick(const std::vector<std::string>& source,
