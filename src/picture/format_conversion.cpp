@@ -2,6 +2,7 @@
 
 #include "common/shared_state.h"
 #include "common/status_list.h"
+#include "picture/conversion_steps.h"
 #include "picture/gdiplus_reencoding.h"
 #include "platform/imaging/bitmap_facility.h"
 #include "platform/imaging/image_object.h"
@@ -11,29 +12,6 @@
 namespace vantor {
 
 namespace {
-
-constexpr const char* kTrue = "真";
-constexpr const char* kFalse = "假";
-
-// The logical results of the checked steps, in their order.
-class StepRecord {
-  public:
-    void add(bool result) { text_ += result ? kTrue : kFalse; }
-    bool empty() const { return text_.empty(); }
-    bool holdsFailure() const { return text_.find(kFalse) != Text::npos; }
-
-  private:
-    Text text_;
-};
-
-// An image object released on every way out of the conversion.
-struct ImageVariable {
-    imaging::CxImage image;
-    ImageVariable() = default;
-    ImageVariable(const ImageVariable&) = delete;
-    ImageVariable& operator=(const ImageVariable&) = delete;
-    ~ImageVariable() { imaging::destroyImageVariable(image); }
-};
 
 void convertToJpeg(const ByteBuffer& picture, const PictureKind& source, StepRecord& steps,
                    ByteBuffer& work) {

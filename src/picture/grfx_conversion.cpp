@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/status_list.h"
+#include "picture/conversion_steps.h"
 #include "picture/grfx_encoder.h"
 #include "platform/imaging/image_object.h"
 
@@ -10,25 +11,14 @@ namespace vantor {
 
 namespace {
 
-constexpr const char* kTrue = "真";
-constexpr const char* kFalse = "假";
 constexpr int kGrfxBitDepth = 4;
-
-// An image object released on every way out of the conversion.
-struct ImageVariable {
-    imaging::CxImage image;
-    ImageVariable() = default;
-    ImageVariable(const ImageVariable&) = delete;
-    ImageVariable& operator=(const ImageVariable&) = delete;
-    ~ImageVariable() { imaging::destroyImageVariable(image); }
-};
 
 }  // namespace
 
 ByteBuffer convertPictureToGrfx(const ByteBuffer& picture) {
     appendStatusLine("图片格式正在转换");
-    Text steps;
-    const auto record = [&steps](bool result) { steps += result ? kTrue : kFalse; };
+    StepRecord steps;
+    const auto record = [&steps](bool result) { steps.add(result); };
 
     ImageVariable object;
     record(imaging::decodeImageFromBytes(object.image, picture, imaging::kImageFormatFromContent));
@@ -43,7 +33,7 @@ ByteBuffer convertPictureToGrfx(const ByteBuffer& picture) {
     imaging::encodeImageToBytes(object.image, bmp, imaging::kImageFormatBmp);
     ByteBuffer result = encodeBmp4ToGrfx(bmp);
 
-    if (steps.find(kFalse) != Text::npos) {
+    if (steps.holdsFailure()) {
         reportFailure("图片格式转换失败");
         result.clear();
     }

@@ -2,6 +2,7 @@
 
 #include "common/shared_state.h"
 #include "common/status_list.h"
+#include "picture/conversion_steps.h"
 #include "picture/format_conversion.h"
 #include "picture/grfx_conversion.h"
 #include "picture/picture_kind.h"
@@ -16,12 +17,6 @@ namespace {
 
 constexpr const char* kOldLogoFile = "LOGO_OLD.UK";
 constexpr const char* kConvertedFile = "TEMP.LOGO";
-
-// One image object per pass, released on every way out.
-struct ImageVariable {
-    imaging::CxImage image;
-    ~ImageVariable() { imaging::destroyImageVariable(image); }
-};
 
 // The file that becomes the body: a file of the work folder, named bare.
 struct BodyFile {
