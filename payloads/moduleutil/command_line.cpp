@@ -4,9 +4,12 @@ namespace vantor::moduleutil {
 
 const std::string_view kUsageText =
     "Usage: amimmwin ROM /R ID FILE       replace module ID of ROM with the bytes of FILE\n"
-    "       amimmwin ROM /E ID OUT [/U]   write the data of module ID of ROM to OUT\n"
-    "                                     (/U: uncompressed)\n"
-    "ID is the module type as two hexadecimal digits, for example 0E or 1A.\n";
+    "       amimmwin ROM /E ID OUT [/U] [/P:POS]\n"
+    "                                     write the data of module ID of ROM to OUT\n"
+    "                                     (/U: uncompressed; /P: the module whose header\n"
+    "                                     is at file offset POS, else the last of that ID)\n"
+    "ID is the module type as two hexadecimal digits, for example 0E or 1A;\n"
+    "POS is hexadecimal, for example 000B0000.\n";
 
 namespace {
 
@@ -15,11 +18,12 @@ bool isSwitch(std::string_view arg, char letter) {
            (arg[1] == letter || arg[1] == static_cast<char>(letter - 'A' + 'a'));
 }
 
-std::optional<std::uint8_t> parseModuleId(std::string_view text) {
-    if (text.size() != 2) {
+// Hexadecimal digits only, at most maxDigits of them.
+std::optional<std::uint64_t> parseHexDigits(std::string_view text, std::size_t maxDigits) {
+    if (text.empty() || text.size() > maxDigits) {
         return std::nullopt;
     }
-    int value = 0;
+    std::uint64_t value = 0;
     for (const char c : text) {
         int digit;
         if (c >= '0' && c <= '9') {
@@ -31,15 +35,38 @@ std::optional<std::uint8_t> parseModuleId(std::string_view text) {
         } else {
             return std::nullopt;
         }
-        value = value * 16 + digit;
+        value = value * 16 + static_cast<std::uint64_t>(digit);
     }
-    return static_cast<std::uint8_t>(value);
+    return value;
+}
+
+std::optional<std::uint8_t> parseModuleId(std::string_view text) {
+    if (text.size() != 2) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> value = parseHexDigits(text, 2);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*value);
+}
+
+// "/P:" and the header's offset, in any letter case.
+std::optional<std::size_t> parsePositionSwitch(std::string_view arg) {
+    if (arg.size() < 4 || arg[0] != '/' || (arg[1] != 'P' && arg[1] != 'p') || arg[2] != ':') {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> value = parseHexDigits(arg.substr(3), 8);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(*value);
 }
 
 }  // namespace
 
 ParsedCommand parseCommandLine(std::span<const std::string_view> args) {
-    if (args.size() < 4 || args.size() > 5) {
+    if (args.size() < 4 || args.size() > 6) {
         return {std::nullopt, "Bad arguments: expected ROM, a command, a module ID and a file."};
     }
     Command command;
@@ -49,23 +76,31 @@ ParsedCommand parseCommandLine(std::span<const std::string_view> args) {
     } else if (isSwitch(args[1], 'E')) {
         command.action = Action::extract;
     } else {
-        return {std::nullopt, "Bad arguments: unknown command \"" + Text(args[1]) + "\"."};
+        return {std::nullopt, "Bad arguments: the command is neither /R nor /E."};
     }
     const std::optional<std::uint8_t> id = parseModuleId(args[2]);
     if (!id) {
-        return {std::nullopt, "Bad arguments: the module ID \"" + Text(args[2]) +
-                                  "\" is not two hexadecimal digits."};
+        return {std::nullopt, "Bad arguments: the module ID is not two hexadecimal digits."};
     }
     command.typeId = *id;
     command.filePath = Text(args[3]);
     if (command.romPath.empty() || command.filePath.empty()) {
         return {std::nullopt, "Bad arguments: an empty file name."};
     }
-    if (args.size() == 5) {
-        if (command.action != Action::extract || !isSwitch(args[4], 'U')) {
-            return {std::nullopt, "Bad arguments: unexpected \"" + Text(args[4]) + "\"."};
+    for (const std::string_view extra : args.subspan(4)) {
+        if (command.action != Action::extract) {
+            return {std::nullopt, "Bad arguments: /R takes nothing after the file name."};
         }
-        command.unpack = true;
+        if (isSwitch(extra, 'U') && !command.unpack) {
+            command.unpack = true;
+        } else if (const auto offset = parsePositionSwitch(extra);
+                   offset && !command.headerOffset) {
+            command.headerOffset = offset;
+        } else {
+            return {std::nullopt,
+                    "Bad arguments: after the output file only /U and /P:POS, "
+                    "each once, may follow."};
+        }
     }
     return {command, {}};
 }

@@ -1,7 +1,9 @@
-// The utility's command lines: "ROM /R ID FILE" and "ROM /E ID OUT [/U]"; switches in any
-// letter case, ID two hexadecimal digits.
+// The utility's command lines: "ROM /R ID FILE" and "ROM /E ID OUT [/U] [/P:POS]"; switches in
+// any letter case, ID two hexadecimal digits, POS the hexadecimal file offset of the module's
+// header (for an image with several modules of one type).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,11 +21,12 @@ struct Command {
     std::uint8_t typeId = 0;
     Text filePath;  // the replacement (replace) or the output (extract)
     bool unpack = false;
+    std::optional<std::size_t> headerOffset;  // extract only: which module of that type
 };
 
 struct ParsedCommand {
     std::optional<Command> command;
-    Text error;  // why the arguments were refused
+    Text error;  // why the arguments were refused, never quoting them
 };
 
 // The arguments after the program name.

@@ -28,15 +28,27 @@ struct FoundModule {
     Text error;
 };
 
-FoundModule findModule(Bytes image, std::uint8_t typeId) {
+FoundModule findModule(Bytes image, std::uint8_t typeId,
+                       std::optional<std::size_t> headerOffset = std::nullopt) {
     FoundModule found{walkModuleChain(image), nullptr, {}};
     if (!found.chain.core) {
-        found.error = "The file is not an AMIBIOS8 image (no \"AMIBIOSC0\" core signature).";
+        found.error = "The ROM image is not an AMIBIOS8 image (no \"AMIBIOSC0\" core signature).";
         return found;
     }
-    found.module = findLastModuleOfType(found.chain, typeId);
+    if (headerOffset) {
+        for (const ChainModule& m : found.chain.modules) {
+            if (m.headerOffset == *headerOffset && m.header.typeId == typeId) {
+                found.module = &m;
+            }
+        }
+    } else {
+        found.module = findLastModuleOfType(found.chain, typeId);
+    }
     if (found.module == nullptr) {
-        found.error = "The image holds no " + moduleName(typeId) + ".";
+        found.error =
+            "The image holds no " + moduleName(typeId) +
+            (headerOffset ? " with its header at " + formatHexPadded(*headerOffset, 8) : Text()) +
+            ".";
         if (found.chain.broken()) {
             found.error += " Its module chain is broken, so modules after the break are not seen.";
         }
@@ -53,8 +65,9 @@ std::optional<ByteBuffer> packModuleBody(Bytes content) {
     return makeCompressedBody(content.size(), lh5::compressLh5(content));
 }
 
-Outcome extractModule(Bytes image, std::uint8_t typeId, bool unpack) {
-    const FoundModule found = findModule(image, typeId);
+Outcome extractModule(Bytes image, std::uint8_t typeId, bool unpack,
+                      std::optional<std::size_t> headerOffset) {
+    const FoundModule found = findModule(image, typeId, headerOffset);
     if (found.module == nullptr) {
         return Outcome::failure(found.error);
     }

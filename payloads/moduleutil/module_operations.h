@@ -22,10 +22,12 @@ struct Outcome {
 // A larger unpacked length is refused rather than decoded.
 inline constexpr std::uint64_t kMaxUnpackedLength = 256u * 1024 * 1024;
 
-// The data of the module of that type (of several, the last in chain order). A compressed module
-// gives its body, as long as its first dword says; with unpack, the body decoded to the length in
-// its second dword. An uncompressed module gives its dataSize bytes either way.
-Outcome extractModule(Bytes image, std::uint8_t typeId, bool unpack);
+// The data of the module of that type: the one whose header is at headerOffset when given, else
+// (of several) the last in chain order. A compressed module gives its body, as long as its first
+// dword says; with unpack, the body decoded to the length in its second dword. An uncompressed
+// module gives its dataSize bytes either way.
+Outcome extractModule(Bytes image, std::uint8_t typeId, bool unpack,
+                      std::optional<std::size_t> headerOffset = std::nullopt);
 
 // The image with that module's data replaced by content: as a compressed body for a module stored
 // compressed, as it is for one stored uncompressed. dataSize, header bytes 12-13, the module

@@ -34,42 +34,46 @@ class Report {
     int errors_ = 0;
 };
 
-std::optional<ByteBuffer> readInput(const Text& path, const char* what, Report& report) {
+// Files are named by their role, never by their names: no text of the arguments or of the files
+// may reach the output, where the caller looks for the summary line.
+std::optional<ByteBuffer> readInput(const Text& path, const char* role, Report& report) {
     FileContent file = readWholeFile(path);
     switch (file.failure) {
         case ReadFailure::none:
             return std::move(file.bytes);
         case ReadFailure::missing:
-            report.error(Text(what) + " \"" + path + "\" not found.");
+            report.error(Text(role) + " cannot be found.");
             break;
         case ReadFailure::notRegular:
-            report.error(Text(what) + " \"" + path + "\" is not a regular file.");
+            report.error(Text(role) + " is not a regular file.");
             break;
         case ReadFailure::tooLarge:
-            report.error(Text(what) + " \"" + path + "\" is too large.");
+            report.error(Text(role) + " is too large.");
             break;
         case ReadFailure::unreadable:
-            report.error(Text(what) + " \"" + path + "\" cannot be read.");
+            report.error(Text(role) + " cannot be read.");
             break;
     }
     return std::nullopt;
 }
 
 void execute(const Command& command, Report& report) {
-    const std::optional<ByteBuffer> rom = readInput(command.romPath, "ROM file", report);
+    const std::optional<ByteBuffer> rom = readInput(command.romPath, "The ROM image", report);
     if (!rom) {
         return;
     }
     if (command.action == Action::extract) {
-        const Outcome outcome = extractModule(*rom, command.typeId, command.unpack);
+        const Outcome outcome =
+            extractModule(*rom, command.typeId, command.unpack, command.headerOffset);
         if (!outcome.ok()) {
             report.error(outcome.error);
         } else if (!replaceFileContents(command.filePath, *outcome.bytes)) {
-            report.error("Output file \"" + command.filePath + "\" cannot be written.");
+            report.error("The output file cannot be written.");
         }
         return;
     }
-    const std::optional<ByteBuffer> content = readInput(command.filePath, "File", report);
+    const std::optional<ByteBuffer> content =
+        readInput(command.filePath, "The picture file", report);
     if (!content) {
         return;
     }
@@ -77,7 +81,7 @@ void execute(const Command& command, Report& report) {
     if (!outcome.ok()) {
         report.error(outcome.error);
     } else if (!replaceFileContents(command.romPath, *outcome.bytes)) {
-        report.error("ROM file \"" + command.romPath + "\" cannot be written.");
+        report.error("The ROM image cannot be written.");
     }
 }
 
@@ -95,8 +99,9 @@ RunResult runModuleUtility(std::span<const std::string_view> args) {
         execute(*parsed.command, report);
     } catch (const std::bad_alloc&) {
         report.error("Out of memory.");
-    } catch (const std::exception& e) {
-        report.error(Text("Unexpected failure: ") + e.what());
+    } catch (const std::exception&) {
+        // Its text may quote a file name.
+        report.error("Unexpected failure.");
     }
     return report.finish();
 }

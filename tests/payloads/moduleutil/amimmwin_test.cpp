@@ -144,8 +144,8 @@ struct ErrorCase {
 TEST(Amimmwin, EveryErrorLeavesTheRomAsItWasAndSaysWhy) {
     const ByteBuffer rom = logoRom();
     const std::vector<ErrorCase> cases = {
-        {"rom missing", {"NONE.ROM", "/E", "0E", "out"}, "\"NONE.ROM\" not found"},
-        {"file missing", {"A.ROM", "/R", "0E", "nothing.bmp"}, "\"nothing.bmp\" not found"},
+        {"rom missing", {"NONE.ROM", "/E", "0E", "out"}, "The ROM image cannot be found"},
+        {"file missing", {"A.ROM", "/R", "0E", "nothing.bmp"}, "The picture file cannot be found"},
         {"rom is a folder",
          {"sub", "/E", "0E", "out"},
          "not a regular file",
@@ -180,6 +180,12 @@ TEST(Amimmwin, EveryErrorLeavesTheRomAsItWasAndSaysWhy) {
         {"unpack with replace", {"A.ROM", "/R", "0E", "pic", "/U"}, "Bad arguments"},
         {"stray fifth", {"A.ROM", "/E", "0E", "out", "/X"}, "Bad arguments"},
         {"six arguments", {"A.ROM", "/E", "0E", "out", "/U", "x"}, "Bad arguments"},
+        {"seven arguments", {"A.ROM", "/E", "0E", "out", "/U", "/P:0", "/U"}, "Bad arguments"},
+        {"unpack twice", {"A.ROM", "/E", "0E", "out", "/U", "/U"}, "Bad arguments"},
+        {"position not hex", {"A.ROM", "/E", "0E", "out", "/P:xyz"}, "Bad arguments"},
+        {"position of nine digits", {"A.ROM", "/E", "0E", "out", "/P:000000000"}, "Bad arguments"},
+        {"position with replace", {"A.ROM", "/R", "0E", "pic", "/P:0"}, "Bad arguments"},
+        {"no 0E header there", {"A.ROM", "/E", "0E", "out", "/P:B0000"}, "no module 0E with"},
     };
     for (const ErrorCase& c : cases) {
         TempFolder folder;
@@ -205,6 +211,63 @@ TEST(Amimmwin, EveryErrorLeavesTheRomAsItWasAndSaysWhy) {
         EXPECT_EQ(readBytes(folder.path() / "A.ROM"), rom) << c.name;
         EXPECT_TRUE(strayFiles(folder, before).empty()) << c.name;
     }
+}
+
+// The caller judges a run by the summary line anywhere in the output, so nothing the arguments or
+// the files hold may ever be printed: a name spelled like the summary must not pass a failed run.
+TEST(Amimmwin, NoFailureEchoesANameOrAFileSoOnlyTheSummaryCanPass) {
+    const std::string phrase = kSuccess;
+    const std::vector<ErrorCase> cases = {
+        {"rom missing", {phrase + ".ROM", "/E", "0E", "out"}},
+        {"picture missing", {"A.ROM", "/R", "0E", phrase + ".bmp"}},
+        {"picture is a folder",
+         {"A.ROM", "/R", "0E", phrase},
+         {},
+         [&](const fs::path& p) { fs::create_directory(p / phrase); }},
+        {"rom holds the phrase",
+         {"TEXT.ROM", "/E", "0E", "out"},
+         {},
+         [&](const fs::path& p) { writeBytes(p / "TEXT.ROM", asBytes(phrase + "\n")); }},
+        {"output folder missing", {"A.ROM", "/E", "0E", phrase + "/out"}},
+        {"command", {"A.ROM", phrase, "0E", "out"}},
+        {"module id", {"A.ROM", "/E", phrase, "out"}},
+        {"extra argument", {"A.ROM", "/E", "0E", "out", phrase}},
+        {"position", {"A.ROM", "/E", "0E", "out", "/P:" + phrase}},
+    };
+    for (const ErrorCase& c : cases) {
+        TempFolder folder;
+        writeBytes(folder.path() / "A.ROM", logoRom());
+        if (c.prepare) {
+            c.prepare(folder.path());
+        }
+        const ChildResult r = run(folder, c.args);
+        EXPECT_NE(r.exitCode, 0) << c.name;
+        EXPECT_EQ(r.output.find(phrase), std::string::npos) << c.name << ":\n" << r.output;
+        EXPECT_EQ(r.output.find("Warning, 0 Error"), std::string::npos) << c.name;
+    }
+}
+
+// With several modules of one type, the position switch names the one to take.
+TEST(Amimmwin, ThePositionSwitchExtractsTheModuleWithItsHeaderThere) {
+    RomBuilder rom;
+    const ByteBuffer first = fixture::patternBytes(3000, 11);
+    const ByteBuffer second = fixture::patternBytes(5000, 12);
+    rom.addModule({.type = 0x0E, .compressedFrom = first});
+    rom.addModule({.type = 0x0E, .compressedFrom = second});
+    TempFolder folder;
+    writeBytes(folder.path() / "TWO.ROM", rom.build());
+    char position[16];
+    for (const auto& [index, expected] : {std::pair{0, first}, std::pair{1, second}}) {
+        std::snprintf(position, sizeof position, "/p:%zX", rom.headerOffset(index));
+        const ChildResult r = run(folder, {"TWO.ROM", "/E", "0E", "old", "/U", position});
+        EXPECT_EQ(r.output, std::string(kSuccess) + "\n") << position;
+        EXPECT_EQ(readBytes(folder.path() / "old"), expected) << position;
+        // Either order of the switches.
+        EXPECT_EQ(run(folder, {"TWO.ROM", "/E", "0E", "old2", position, "/U"}).exitCode, 0);
+        EXPECT_EQ(readBytes(folder.path() / "old2"), expected) << position;
+    }
+    EXPECT_EQ(run(folder, {"TWO.ROM", "/E", "0E", "last", "/U"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder.path() / "last"), second) << "without it, the last of the type";
 }
 
 TEST(Amimmwin, ReadOnlyRomFolderLeavesTheRomUntouched) {
