@@ -60,7 +60,9 @@ void store(ByteBuffer& image, Module& m, std::uint32_t link) {
     header.sizeHint = static_cast<std::uint16_t>(std::min<std::uint32_t>(header.dataSize, 0xFFFF));
     header.typeId = m.typeId;
     header.flags = m.compressed ? 0x00 : kStoredUncompressedFlag;
-    header.reserved = static_cast<std::uint32_t>(m.content.size());
+    // Real images keep 0 here for the logo and picture modules; an unpacked length would go stale
+    // with the first replace.
+    header.reserved = 0;
     if (m.headerOffset + kModuleHeaderSize + m.stored.size() > image.size() ||
         !writeModuleHeader(image, m.headerOffset, header)) {
         throw std::logic_error("template module outside the image");

@@ -41,6 +41,8 @@ TEST(TemplateRom, ChainPlacesAndFlags) {
         EXPECT_EQ(chain.modules[i].header.typeId, types[i]);
         EXPECT_EQ(chain.modules[i].header.storedUncompressed(), uncompressed[i]) << i;
         EXPECT_EQ(chain.modules[i].headerOffset % 4, 0u);
+        // As in real images for every type but 20 and 21; a length here would go stale.
+        EXPECT_EQ(chain.modules[i].header.reserved, 0u) << i;
     }
     const ChainModule& logo = chain.modules[1];
     EXPECT_EQ(logo.headerOffset, 0x30u);
@@ -159,6 +161,7 @@ TEST(TemplateRom, RoomForA448KiBLogoThatDoesNotCompress) {
     for (const ChainModule& m : after.modules) {
         EXPECT_EQ(computeModuleChecksum(changed, static_cast<std::int64_t>(m.headerOffset) + 1),
                   0u);
+        EXPECT_EQ(m.header.reserved, 0u) << "the replace keeps header bytes 16-19";
     }
     EXPECT_TRUE(isAreaChecksumSound(changed, *findChecksumArea(changed, *after.core)));
     // The modules above the logo kept their bytes.
