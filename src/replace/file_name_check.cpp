@@ -2,6 +2,8 @@
 
 #include <boost/regex.hpp>
 
+#include "platform/system/ansi_code_page.h"
+
 namespace vantor {
 
 namespace {
@@ -22,11 +24,17 @@ const std::string& doubleBytePattern() {
 
 }  // namespace
 
-int containsDoubleByteChars(const Text& name) {
+int matchDoubleBytePattern(std::string_view ansiBytes) {
     // Perl syntax, case-sensitive, no locale collation: ranges compare the bytes as unsigned
     // values.
     static const boost::regex expression(doubleBytePattern(), boost::regex_constants::perl);
-    return boost::regex_search(name, expression) ? 1 : 0;
+    return boost::regex_search(ansiBytes.begin(), ansiBytes.end(), expression) ? 1 : 0;
+}
+
+int containsDoubleByteChars(const Text& name) {
+    // Names arrive as UTF-8, whose second bytes may be 0x80; the rule is about the bytes that
+    // code page 936 gives the name.
+    return matchDoubleBytePattern(convertToAnsiCodePage(name));
 }
 
 }  // namespace vantor

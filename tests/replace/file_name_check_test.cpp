@@ -1,4 +1,5 @@
-// The double-byte check looks at bytes: any two adjacent bytes of 0x81 or more.
+// The double-byte check looks at a name's bytes in code page 936: any two adjacent bytes of 0x81
+// or more. Bytes that are not UTF-8 reach the rule as they are.
 #include <gtest/gtest.h>
 
 #include "replace/file_name_check.h"
@@ -36,13 +37,37 @@ TEST(ContainsDoubleByteChars, FollowsTheByteRule) {
     }
 }
 
-TEST(ContainsDoubleByteChars, EveryPairOfHighBytesCountsAndNoPairWithALowByte) {
+TEST(MatchDoubleBytePattern, EveryPairOfHighBytesCountsAndNoPairWithALowByte) {
     for (int a = 1; a < 256; a += 3) {
         for (int b = 1; b < 256; b += 5) {
             const std::string name = {'x', static_cast<char>(a), static_cast<char>(b), 'y'};
-            EXPECT_EQ(containsDoubleByteChars(name), (a >= 0x81 && b >= 0x81) ? 1 : 0)
+            EXPECT_EQ(matchDoubleBytePattern(name), (a >= 0x81 && b >= 0x81) ? 1 : 0)
                 << std::hex << a << " " << b;
         }
+    }
+}
+
+// UTF-8 names as the dialogs give them: every CJK character is refused alike, also those whose
+// second UTF-8 byte is 0x80, which the bytes of UTF-8 alone would let through.
+TEST(ContainsDoubleByteChars, JudgesUtf8NamesByTheirCodePage936Bytes) {
+    struct Case {
+        const char* what;
+        std::string name;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ASCII", "BIOS_V2 (1).ROM", 0},
+        {"U+9000, UTF-8 E9 80 80", "\u9000.ROM", 1},
+        {"U+6000, UTF-8 E6 80 80", "\u6000.BMP", 1},
+        {"two characters", "\u82AF\u7247.ROM", 1},
+        {"one character between ASCII", "a\u65B0b.rom", 1},
+        {"Latin letter the code page holds as two bytes", "caf\u00E9.bmp", 1},
+        {"character the code page cannot hold", "\uD55C.bmp", 1},
+        {"C2 80 is U+0080, not in the code page", "x\xC2\x80y", 1},
+        {"euro sign, one byte 0x80 there", "\u20AC\u20AC.bmp", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsDoubleByteChars(c.name), c.expected) << c.what;
     }
 }
 
