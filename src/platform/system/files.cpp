@@ -88,6 +88,36 @@ bool writeFile(const Text& path, Bytes data) {
     return fd.close() && written;
 }
 
+bool writeFileAtomically(const Text& path, Bytes data) {
+    if (!isUsablePath(path)) {
+        return false;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const Text folder = slash == Text::npos ? Text(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const Text name = slash == Text::npos ? path : path.substr(slash + 1);
+    struct stat existing {};
+    mode_t mode;
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    Text temp = folder + "/." + name + ".XXXXXX";
+    Descriptor fd(::mkstemp(temp.data()));
+    if (!fd.valid()) {
+        return false;
+    }
+    const bool written =
+        writeAll(fd.get(), data) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+    if (!fd.close() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool copyFile(const Text& from, const Text& to) {
     Descriptor source = openRegularForReading(from);
     if (!source.valid() || isSameFile(from, to)) {

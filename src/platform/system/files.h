@@ -10,6 +10,10 @@ namespace vantor {
 ByteBuffer readFile(const Text& path);
 // Creates or truncates the file and writes all of data into it.
 bool writeFile(const Text& path, Bytes data);
+// Writes data to a fresh file in the same folder and renames it over path, so that path holds
+// either what it held before or all of data, never a part. A link of that name is replaced, not
+// followed; a regular file of that name keeps its mode.
+bool writeFileAtomically(const Text& path, Bytes data);
 // Copies a regular file over whatever the destination held. Copying a file onto itself (under any
 // spelling of its path) is refused and leaves it unchanged.
 bool copyFile(const Text& from, const Text& to);

@@ -115,14 +115,16 @@ void onExecuteClicked() {
 
     // 11. The output image beside the program.
     const Text outputPath = g_programDir + "/" + outputRomName(g_biosName);
-    if (writeFile(outputPath, patched)) {
+    // Through a fresh file and a rename: a failed write leaves whatever stood under that name,
+    // and a link of that name (to the chosen ROM, say) is replaced rather than written through.
+    if (writeFileAtomically(outputPath, patched)) {
         appendStatusLine("LOGO修改完成，BIOS 文件为 " + outputPath);
         w.showMessageBox("LOGO修改完成，BIOS 文件为 " + outputPath, MB_OK, "信息");
     }
 
     // 12. The log, when asked for at this moment.
     if (w.checked(unit::记录日志选择框)) {
-        writeFile(g_programDir + "/LOGO.LOG", formatLogText(statusLines()));
+        writeFileAtomically(g_programDir + "/LOGO.LOG", formatLogText(statusLines()));
     }
 }
 
