@@ -25,6 +25,20 @@ inline Text workFilePath(const Text& name) {
     return g_workDir.empty() ? Text() : g_workDir + "/" + name;
 }
 
+// The user's work copies keep their file names, each in a folder of its own inside the work
+// folder, so that no fixed work-file name (the utility, the template, TEMP.TXT, LOGO_OLD.UK, ...)
+// can ever name the same file as one of them, whatever the user's file is called.
+inline constexpr const char* kRomCopyFolder = "BIOS";
+inline constexpr const char* kPictureCopyFolder = "LOGO";
+
+// The work copies as the utility's command lines name them: relative to the work folder.
+inline Text romWorkCopyName() {
+    return Text(kRomCopyFolder) + "/" + g_biosName;
+}
+inline Text pictureWorkCopyName() {
+    return Text(kPictureCopyFolder) + "/" + g_logoName;
+}
+
 // Back to the values at start, for a fresh window in the same process.
 inline void resetSharedState() {
     g_gdiplusToken = 0;

@@ -22,7 +22,7 @@ bool formatMatchingAsked() {
 
 // The picture's work copy as an uncompressed 24-bit BMP file image; empty when it cannot be read.
 ByteBuffer readPictureAsBmp24() {
-    const Text picture = workFilePath(g_logoName);
+    const Text picture = workFilePath(pictureWorkCopyName());
     if (detectPictureKind(picture) == "BMP") {
         imaging::Bitmap bitmap;
         imaging::loadBitmapFromBytes(bitmap, readFile(picture));
@@ -42,7 +42,7 @@ bool buildCompressedLogoBody() {
         return buildFormatMatchedBody(BodyStorage::compressed);
     }
     installModuleUtility();
-    return replaceAndExtract(g_logoName);
+    return replaceAndExtract(pictureWorkCopyName());
 }
 
 bool buildSmallLogoBody() {
@@ -64,7 +64,7 @@ bool buildRawLogoBody() {
     if (formatMatchingAsked()) {
         return buildFormatMatchedBody(BodyStorage::uncompressed);
     }
-    const ByteBuffer picture = readFile(workFilePath(g_logoName));
+    const ByteBuffer picture = readFile(workFilePath(pictureWorkCopyName()));
     writeFile(workFilePath(kBodyFile), picture);
     return true;
 }

@@ -24,14 +24,14 @@ struct BodyFile {
 };
 
 std::optional<BodyFile> matchColourDepth(ImageVariable& object, BodyStorage storage) {
-    const Text picture = workFilePath(g_logoName);
+    const Text picture = workFilePath(pictureWorkCopyName());
     imaging::loadImageFile(object.image, workFilePath(kOldLogoFile),
                            imaging::kImageFormatFromContent);
     const std::int16_t oldDepth = imaging::getImageBitDepth(object.image);
     imaging::loadImageFile(object.image, picture, imaging::kImageFormatFromContent);
     const std::int16_t newDepth = imaging::getImageBitDepth(object.image);
     if (oldDepth == newDepth) {
-        return BodyFile{g_logoName};
+        return BodyFile{pictureWorkCopyName()};
     }
     // A logo or picture the library could not read has no depth to match.
     if (oldDepth == 0 || newDepth == 0) {
@@ -51,13 +51,21 @@ std::optional<BodyFile> matchColourDepth(ImageVariable& object, BodyStorage stor
 
 }  // namespace
 
+Text formExtractCurrentLogoCommandLine() {
+    // The header's file offset names the chosen module among several of its type.
+    return Text(kModuleUtilityFile) + " " + quoteArgument(romWorkCopyName()) + " /E " + g_moduleId +
+           " " + kOldLogoFile +
+           " /U /P:" + formatHexPadded(static_cast<std::uint64_t>(g_moduleHeaderPos - 1), 8);
+}
+
 void extractCurrentLogo() {
+    // A logo left by an earlier pass must never stand in for one this extract failed to write.
+    deleteFile(workFilePath(kOldLogoFile));
     // Run only from the work folder, where installModuleUtility put the utility.
     if (!changeCurrentDirectory(g_workDir)) {
         return;
     }
-    runHidden(Text(kModuleUtilityFile) + " " + quoteArgument(g_biosName) + " /E " + g_moduleId +
-              " " + kOldLogoFile + " /U");
+    runHidden(formExtractCurrentLogoCommandLine());
 }
 
 bool buildFormatMatchedBody(BodyStorage storage) {
@@ -72,7 +80,7 @@ bool buildFormatMatchedBody(BodyStorage storage) {
         return false;
     }
     appendStatusLine("原BIOS中的LOGO格式为 " + oldKind + " 格式");
-    const PictureKind newKind = detectPictureKind(workFilePath(g_logoName));
+    const PictureKind newKind = detectPictureKind(workFilePath(pictureWorkCopyName()));
     if (newKind == "ERROR") {
         reportFailure("新LOGO文件格式无法识别,请检查LOGO是否为BMP、JPG、PCX格式后重试!");
         return false;
@@ -81,7 +89,7 @@ bool buildFormatMatchedBody(BodyStorage storage) {
 
     std::optional<BodyFile> body;
     if (oldKind != newKind) {
-        const ByteBuffer picture = readFile(workFilePath(g_logoName));
+        const ByteBuffer picture = readFile(workFilePath(pictureWorkCopyName()));
         const ByteBuffer converted = oldKind == "GRFX"
                                          ? convertPictureToGrfx(picture)
                                          : convertPictureFormat(picture, oldKind, newKind);
@@ -97,14 +105,14 @@ bool buildFormatMatchedBody(BodyStorage storage) {
             return false;
         }
     } else {
-        body = BodyFile{g_logoName};
+        body = BodyFile{pictureWorkCopyName()};
     }
 
     if (storage == BodyStorage::compressed) {
         return replaceAndExtract(body->name);
     }
-    if (body->name == g_logoName) {
-        writeFile(workFilePath(kConvertedFile), readFile(workFilePath(g_logoName)));
+    if (body->name == pictureWorkCopyName()) {
+        writeFile(workFilePath(kConvertedFile), readFile(workFilePath(body->name)));
     }
     writeFile(workFilePath(kBodyFile), readFile(workFilePath(kConvertedFile)));
     return true;

@@ -2,10 +2,15 @@
 // becomes the module's body.
 #pragma once
 
+#include "common/text.h"
+
 namespace vantor {
 
 enum class BodyStorage { compressed, uncompressed };
 
+// The utility's extract command for the logo of the chosen module: the ROM image's work copy
+// quoted, the chosen id, LOGO_OLD.UK, unpacked, and the header's position.
+Text formExtractCurrentLogoCommandLine();
 // Takes the logo of the chosen module out of the ROM image's work copy, uncompressed, as
 // LOGO_OLD.UK in the work folder.
 void extractCurrentLogo();

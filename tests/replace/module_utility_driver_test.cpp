@@ -100,7 +100,7 @@ TEST_F(CompressedBody, AReplaceTheUtilityRefusesReportsOnceAndLeavesNoBody) {
         makePicture(p, 640, 480, "BMP3");
         return p;
     }());
-    fs::remove(work("gone.bmp"));
+    fs::remove(fs::path(g_workDir) / pictureWorkCopyName());
     const auto lines = harness.statusLines().size();
     EXPECT_FALSE(buildCompressedLogoBody());
     EXPECT_EQ(harness.statusLines().size(), lines + 1);

@@ -13,9 +13,9 @@ Text fileNameOfPath(const Text& path) {
     return slash < 0 ? path : takeRightOfText(path, static_cast<std::int64_t>(path.size()) - slash);
 }
 
-void deletePreviousWorkCopy(const Text& recordedName) {
+void deletePreviousWorkCopy(const char* copyFolder, const Text& recordedName) {
     if (!recordedName.empty()) {
-        deleteFile(workFilePath(recordedName));
+        deleteFile(workFilePath(Text(copyFolder) + "/" + recordedName));
     }
 }
 
@@ -45,6 +45,10 @@ void makeWorkCopy(const Text& chosenPath, const Text& workCopy) {
     }
     if (fileExists(workCopy)) {
         deleteFile(workCopy);
+    }
+    const std::int64_t slash = findTextFromEnd(workCopy, "/");
+    if (slash > 1) {
+        createDirectory(takeLeftOfText(workCopy, slash - 1));
     }
     copyFile(chosenPath, workCopy);
 }

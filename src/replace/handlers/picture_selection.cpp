@@ -22,7 +22,7 @@ void onBrowseLogoClicked() {
     // 1.-2. The box is emptied and the previous work copy goes.
     w.setTextColour(unit::LOGO路径编辑框, 0);
     w.setContent(unit::LOGO路径编辑框, "");
-    deletePreviousWorkCopy(g_logoName);
+    deletePreviousWorkCopy(kPictureCopyFolder, g_logoName);
 
     // 3.-5. The dialog and the name check.
     const std::optional<Text> chosen =
@@ -48,7 +48,7 @@ void onBrowseLogoClicked() {
     }
 
     // 9.-10. Work copy; the next steps open up.
-    makeWorkCopy(*chosen, workFilePath(g_logoName));
+    makeWorkCopy(*chosen, workFilePath(pictureWorkCopyName()));
     setPictureStepsDisabled(false);
 }
 

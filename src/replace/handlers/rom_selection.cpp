@@ -53,7 +53,7 @@ void onBrowseBiosClicked() {
     w.setContent(unit::LOGO路径编辑框, "");
 
     // 2. The previous work copy.
-    deletePreviousWorkCopy(g_biosName);
+    deletePreviousWorkCopy(kRomCopyFolder, g_biosName);
 
     // 3.-5. The dialog and the name check.
     const std::optional<Text> picked =
@@ -71,7 +71,7 @@ void onBrowseBiosClicked() {
     }
 
     // 6.-7. Work copy, read whole.
-    const Text workCopy = workFilePath(g_biosName);
+    const Text workCopy = workFilePath(romWorkCopyName());
     makeWorkCopy(chosen, workCopy);
     g_biosImage = readFile(workCopy);
 

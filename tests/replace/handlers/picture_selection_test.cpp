@@ -39,7 +39,10 @@ class PictureSelection : public ::testing::Test {
     }
 
     Text pathBox() { return harness.platform().content(unit::LOGO路径编辑框); }
-    fs::path workCopy(const std::string& name) { return fs::path(g_workDir) / name; }
+    // The user's copies have a folder of their own in the work folder.
+    fs::path workCopy(const std::string& name) {
+        return fs::path(g_workDir) / kPictureCopyFolder / name;
+    }
 
     WindowHarness harness;
     TempFolder pictures;
@@ -165,10 +168,12 @@ TEST_F(PictureSelection, AFileOfTheWorkFolderChosenUnderAnyPathSpellingIsKept) {
     makePicture(big, 800, 600, "BMP3");
 
     for (const fs::path& chosen :
-         {workCopy("logo.bmp"), fs::path(g_workDir) / "." / ".." / "LOGO_TMP" / "logo.bmp"}) {
+         {workCopy("logo.bmp"),
+          fs::path(g_workDir) / "." / ".." / "LOGO_TMP" / kPictureCopyFolder / "logo.bmp"}) {
         SCOPED_TRACE(chosen.string());
         choosePicture(big);  // refused: no work copy is recorded, so none is deleted next time
         ASSERT_EQ(g_logoName, "");
+        fs::create_directories(workCopy("logo.bmp").parent_path());
         writeBytes(workCopy("logo.bmp"), original);
         choosePicture(chosen);
         EXPECT_EQ(g_logoName, "logo.bmp");

@@ -131,7 +131,7 @@ TEST_F(RomSelection, ListsEveryModuleOfBothLayoutsAndAllSizesAndPreselectsTheLas
         EXPECT_EQ(g_moduleHeaderPos, static_cast<int>(builder.headerOffset(last0E)) + 1);
         EXPECT_EQ(g_romBase, 1048576 - static_cast<std::int64_t>(c.size));
         EXPECT_EQ(g_biosName, "TEST.ROM");
-        EXPECT_EQ(readBytes(fs::path(g_workDir) / "TEST.ROM"), readBytes(rom));
+        EXPECT_EQ(readBytes(fs::path(g_workDir) / kRomCopyFolder / "TEST.ROM"), readBytes(rom));
         EXPECT_EQ(g_biosImage, readBytes(rom));
         for (auto name : {unit::LOGO路径编辑框, unit::LOGO浏览, unit::超级列表框1, unit::组合框1,
                           unit::状态列表框}) {
@@ -308,7 +308,7 @@ TEST_F(RomSelection, CancellingAfterACompleteChoiceEmptiesEverythingButExecuteSt
     const fs::path picture = files / "logo.bmp";
     makePicture(picture, 640, 480, "BMP3");
     choosePicture(picture);
-    ASSERT_TRUE(fs::exists(fs::path(g_workDir) / "GOOD.ROM"));
+    ASSERT_TRUE(fs::exists(fs::path(g_workDir) / kRomCopyFolder / "GOOD.ROM"));
 
     chooseRom(std::nullopt);
     EXPECT_TRUE(harness.statusLines().empty());
@@ -316,7 +316,7 @@ TEST_F(RomSelection, CancellingAfterACompleteChoiceEmptiesEverythingButExecuteSt
     EXPECT_TRUE(comboItems().empty());
     EXPECT_EQ(harness.platform().content(unit::BIOS路径编辑框), "");
     EXPECT_EQ(harness.platform().content(unit::LOGO路径编辑框), "");
-    EXPECT_FALSE(fs::exists(fs::path(g_workDir) / "GOOD.ROM"));
+    EXPECT_FALSE(fs::exists(fs::path(g_workDir) / kRomCopyFolder / "GOOD.ROM"));
     EXPECT_TRUE(fs::exists(rom)) << "the user's file stays";
     ASSERT_TRUE(enabled(unit::执行));
 
@@ -332,8 +332,9 @@ TEST_F(RomSelection, AFileOfTheWorkFolderIsReadInPlaceUnderAnySpelling) {
         return b.build();
     }();
     const fs::path other = writeRom("NOTAMI.ROM", ByteBuffer(1024, 0));
-    const fs::path inWork = fs::path(g_workDir) / "HERE.ROM";
-    for (const fs::path& chosen : {inWork, fs::path(g_workDir) / ".." / "LOGO_TMP" / "HERE.ROM"}) {
+    const fs::path inWork = fs::path(g_workDir) / kRomCopyFolder / "HERE.ROM";
+    for (const fs::path& chosen :
+         {inWork, fs::path(g_workDir) / ".." / "LOGO_TMP" / kRomCopyFolder / "HERE.ROM"}) {
         SCOPED_TRACE(chosen.string());
         // Another file chosen first, so that the next click deletes that one's copy, not HERE.ROM.
         chooseRom(other);
