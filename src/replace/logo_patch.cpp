@@ -6,6 +6,22 @@
 
 namespace vantor {
 
+BodyCheck checkNewBody(Bytes body, bool compressed, std::int32_t dataSize) {
+    const std::int32_t newLength =
+        compressed ? ByteReader(body).s32(0) : static_cast<std::int32_t>(body.size());
+    if (!compressed && body.empty()) {
+        return {BodyVerdict::stopSilently, newLength};
+    }
+    if (compressed && (body.size() < 4 || static_cast<std::int64_t>(newLength) !=
+                                              static_cast<std::int64_t>(body.size()))) {
+        return {BodyVerdict::compressionFault, newLength};
+    }
+    if (newLength > dataSize) {
+        return {BodyVerdict::tooLarge, newLength};
+    }
+    return {BodyVerdict::paste, newLength};
+}
+
 ByteBuffer spliceModuleBody(Bytes image, std::int64_t headerPos, Bytes body) {
     ByteBuffer patched(image.begin(), image.end());
     const auto header = static_cast<std::size_t>(headerPos - 1);

@@ -69,27 +69,25 @@ void onExecuteClicked() {
     const Text bodyPath = workFilePath(kBodyFile);
     const ByteBuffer body = readFile(bodyPath);
     deleteFile(bodyPath);
-    const std::int32_t newLength = road == Road::Uncompressed
-                                       ? static_cast<std::int32_t>(body.size())
-                                       : ByteReader(body).s32(0);
 
     // 7. The body against the module.
-    if (road == Road::Uncompressed && body.empty()) {
-        return;
+    const BodyCheck check = checkNewBody(body, road != Road::Uncompressed, image.s32(header));
+    switch (check.verdict) {
+        case BodyVerdict::stopSilently:
+            return;
+        case BodyVerdict::compressionFault:
+            reportFailure("图片压缩有问题！");
+            return;
+        case BodyVerdict::tooLarge:
+            reportFailure(
+                w.checked(unit::转换格式选择框)
+                    ? "图片太大,无法替换 请修改图片后重试!"
+                    : "图片太大,无法替换 请修改图片后重试! 或 请尝试一下自动转换图片格式.");
+            return;
+        case BodyVerdict::paste:
+            break;
     }
-    if (road != Road::Uncompressed &&
-        (body.size() < 4 ||
-         static_cast<std::int64_t>(newLength) != static_cast<std::int64_t>(body.size()))) {
-        reportFailure("图片压缩有问题！");
-        return;
-    }
-    const std::int32_t dataSize = image.s32(header);
-    if (newLength > dataSize) {
-        reportFailure(w.checked(unit::转换格式选择框)
-                          ? "图片太大,无法替换 请修改图片后重试!"
-                          : "图片太大,无法替换 请修改图片后重试! 或 请尝试一下自动转换图片格式.");
-        return;
-    }
+    const std::int32_t newLength = check.newLength;
     // A damaged header that claims more data than the image holds is not patched.
     if (!moduleLiesInsideImage(g_biosImage, g_moduleHeaderPos)) {
         reportFailure("模块容量超出了BIOS文件的范围,无法替换!");

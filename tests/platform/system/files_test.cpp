@@ -1,11 +1,16 @@
-// Whole-file operations on real files: reading and writing bytes exactly, copying over an existing
-// file, deleting, and telling whether two spellings name one file.
+// Whole-file operations on real files: reading and writing bytes exactly, replacing a file whole
+// or not at all, copying over an existing file, deleting, and telling whether two spellings name
+// one file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/system/files.h"
 #include "temp_folder.h"
@@ -14,8 +19,10 @@ namespace vantor {
 namespace {
 
 using testing::entryExists;
+using testing::permissions;
 using testing::readText;
 using testing::TempFolder;
+using testing::UmaskGuard;
 using testing::writeText;
 
 // Every byte value, several times over, and longer than one read chunk.
@@ -53,6 +60,80 @@ TEST(WriteFile, FailsWhereNoFileCanBe) {
     EXPECT_FALSE(writeFile("", asBytes("x")));
     EXPECT_FALSE(writeFile(temp / std::string("cut\0short", 9), asBytes("x")));
     EXPECT_FALSE(entryExists(temp / "cut"));
+}
+
+// Every entry of the folder, so that a temporary file left behind shows.
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Lowers the file size limit for this process (a disk that takes only that much), and puts it back.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(WriteFileAtomically, ReplacesAFileOrALinkOfThatNameButNeverTheLinksTarget) {
+    const TempFolder temp;
+    writeText(temp / "chosen.rom", "the user's image");
+    std::filesystem::create_symlink(temp / "chosen.rom", temp / "out.rom");
+    ASSERT_TRUE(writeFileAtomically(temp / "out.rom", asBytes("patched")));
+    EXPECT_EQ(readText(temp / "chosen.rom"), "the user's image");
+    EXPECT_FALSE(std::filesystem::is_symlink(temp / "out.rom"));
+    EXPECT_EQ(readText(temp / "out.rom"), "patched");
+    ASSERT_TRUE(writeFileAtomically(temp / "out.rom", asBytes("again")));
+    EXPECT_EQ(readText(temp / "out.rom"), "again");
+    EXPECT_EQ(entriesOf(temp.path()), (std::vector<std::string>{"chosen.rom", "out.rom"}));
+}
+
+TEST(WriteFileAtomically, GivesANewFileTheUmasksModeAndKeepsAnExistingFilesMode) {
+    const TempFolder temp;
+    const UmaskGuard umask(022);
+    ASSERT_TRUE(writeFileAtomically(temp / "new.rom", asBytes("x")));
+    EXPECT_EQ(permissions(temp / "new.rom"), 0644u);
+    ::chmod((temp / "new.rom").c_str(), 0600);
+    ASSERT_TRUE(writeFileAtomically(temp / "new.rom", asBytes("y")));
+    EXPECT_EQ(permissions(temp / "new.rom"), 0600u);
+}
+
+TEST(WriteFileAtomically, AFailedWriteLeavesWhatStoodUnderThatName) {
+    const TempFolder temp;
+    writeText(temp / "out.rom", "the earlier output");
+    {
+        // A full disk: only part of the new content could be written.
+        const FileSizeLimit limit(1000);
+        EXPECT_FALSE(writeFileAtomically(temp / "out.rom", ByteBuffer(4096, 0x5A)));
+    }
+    EXPECT_EQ(readText(temp / "out.rom"), "the earlier output");
+    EXPECT_EQ(entriesOf(temp.path()), std::vector<std::string>{"out.rom"});
+
+    std::filesystem::create_directory(temp / "folder");
+    EXPECT_FALSE(writeFileAtomically(temp / "folder", asBytes("x")));
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "folder"));
+    EXPECT_FALSE(writeFileAtomically(temp / "missing/file", asBytes("x")));
+    EXPECT_FALSE(writeFileAtomically("", asBytes("x")));
+    EXPECT_EQ(entriesOf(temp.path()), (std::vector<std::string>{"folder", "out.rom"}));
 }
 
 TEST(ReadFile, AnswersEmptyForWhatIsNotAReadableFile) {
