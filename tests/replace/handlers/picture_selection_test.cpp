@@ -116,20 +116,24 @@ TEST_F(PictureSelection, OtherSizesAndUnreadableFilesAreRefusedWithTwoLinesOnly)
 TEST_F(PictureSelection, ANameWithDoubleByteCharactersIsRefusedInRedInThePathBox) {
     const fs::path good = pictures / "good.bmp";
     makePicture(good, 640, 480, "BMP3");
-    choosePicture(good);
-    ASSERT_TRUE(stepsEnabled());
-    const auto lines = harness.statusLines();
-
-    const fs::path chinese = pictures / "新标志.bmp";
-    makePicture(chinese, 640, 480, "BMP3");
-    choosePicture(chinese);
-    EXPECT_EQ(pathBox(), "LOGO文件名含有中文,请使用不含中文的文件名.");
-    EXPECT_EQ(harness.platform().textColour(unit::LOGO路径编辑框), 0xFFu);
-    EXPECT_EQ(g_logoName, "新标志.bmp") << "the refused name stays recorded";
-    EXPECT_FALSE(stepsEnabled());
-    EXPECT_EQ(harness.statusLines(), lines) << "no status line";
-    EXPECT_FALSE(fs::exists(workCopy("good.bmp"))) << "the previous copy went before the dialog";
-    EXPECT_TRUE(harness.person().boxes.empty());
+    // U+6000 is E6 80 80 in UTF-8: its second byte alone would not count.
+    for (const std::string name : {"新标志.bmp", "怀.BMP"}) {
+        SCOPED_TRACE(name);
+        choosePicture(good);
+        ASSERT_TRUE(stepsEnabled());
+        const auto lines = harness.statusLines();
+        const fs::path chinese = pictures / name;
+        makePicture(chinese, 640, 480, "BMP3");
+        choosePicture(chinese);
+        EXPECT_EQ(pathBox(), "LOGO文件名含有中文,请使用不含中文的文件名.");
+        EXPECT_EQ(harness.platform().textColour(unit::LOGO路径编辑框), 0xFFu);
+        EXPECT_EQ(g_logoName, name) << "the refused name stays recorded";
+        EXPECT_FALSE(stepsEnabled());
+        EXPECT_EQ(harness.statusLines(), lines) << "no status line";
+        EXPECT_FALSE(fs::exists(workCopy("good.bmp")))
+            << "the previous copy went before the dialog";
+        EXPECT_TRUE(harness.person().boxes.empty());
+    }
 
     // A folder with Chinese characters in front of an ASCII name is fine.
     fs::create_directory(pictures / "图片");

@@ -280,19 +280,20 @@ TEST_F(RomSelection, RefusalsLeaveTheirLinesBoxesAndDisabledUnits) {
                   (RecordedBox{"不是AMI BIOS!", MB_ICONERROR, "错误"}));
         EXPECT_TRUE(rows().empty());
     }
-    {
-        SCOPED_TRACE("a name with a GB2312 character");
+    // U+9000 is E9 80 80 in UTF-8: its second byte alone would not count.
+    for (const std::string name : {"主板.ROM", "退.ROM"}) {
+        SCOPED_TRACE("a name with a Chinese character: " + name);
         const auto boxesBefore = harness.person().boxes.size();
-        chooseRom(writeRom("主板.ROM", readBytes(files / "GOOD.ROM")));
+        chooseRom(writeRom(name, readBytes(files / "GOOD.ROM")));
         EXPECT_EQ(harness.platform().content(unit::BIOS路径编辑框),
                   "BIOS文件名含有中文,请使用不含中文的文件名.");
         EXPECT_EQ(harness.platform().textColour(unit::BIOS路径编辑框), 0xFFu);
         EXPECT_TRUE(harness.statusLines().empty());
         EXPECT_EQ(harness.person().boxes.size(), boxesBefore);
-        EXPECT_EQ(g_biosName, "主板.ROM");
-        for (auto name : {unit::LOGO路径编辑框, unit::LOGO浏览, unit::超级列表框1, unit::组合框1,
-                          unit::状态列表框, unit::转换格式选择框}) {
-            EXPECT_FALSE(enabled(name)) << name;
+        EXPECT_EQ(g_biosName, name);
+        for (auto unitName : {unit::LOGO路径编辑框, unit::LOGO浏览, unit::超级列表框1,
+                              unit::组合框1, unit::状态列表框, unit::转换格式选择框}) {
+            EXPECT_FALSE(enabled(unitName)) << unitName;
         }
         EXPECT_TRUE(enabled(unit::执行));
     }
