@@ -25,14 +25,8 @@ std::optional<std::uint64_t> parseHexDigits(std::string_view text, std::size_t m
     }
     std::uint64_t value = 0;
     for (const char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
+        const int digit = hexDigitValue(static_cast<unsigned char>(c));
+        if (digit < 0) {
             return std::nullopt;
         }
         value = value * 16 + static_cast<std::uint64_t>(digit);

@@ -2,11 +2,22 @@
 // past the end takes zero bytes for the missing part.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace vantor {
+
+// The little-endian value of bytes that are known to be there; the bounded reads below and the
+// loops over whole buffers share it.
+inline std::uint16_t loadU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t loadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(loadU16(p)) |
+           (static_cast<std::uint32_t>(loadU16(p + 2)) << 16);
+}
 
 class ByteReader {
   public:
@@ -22,13 +33,12 @@ class ByteReader {
         return offset < data_.size() ? data_[static_cast<std::size_t>(offset)] : 0;
     }
     std::uint16_t u16(std::uint64_t offset) const {
-        return static_cast<std::uint16_t>(at(offset, 0) | (at(offset, 1) << 8));
+        const std::array<std::uint8_t, 2> b = bytesAt<2>(offset);
+        return loadU16(b.data());
     }
     std::uint32_t u32(std::uint64_t offset) const {
-        return static_cast<std::uint32_t>(at(offset, 0)) |
-               (static_cast<std::uint32_t>(at(offset, 1)) << 8) |
-               (static_cast<std::uint32_t>(at(offset, 2)) << 16) |
-               (static_cast<std::uint32_t>(at(offset, 3)) << 24);
+        const std::array<std::uint8_t, 4> b = bytesAt<4>(offset);
+        return loadU32(b.data());
     }
     std::int16_t s16(std::uint64_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
     std::int32_t s32(std::uint64_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
@@ -36,11 +46,16 @@ class ByteReader {
     std::span<const std::uint8_t> data() const { return data_; }
 
   private:
-    // The byte k places after offset, without letting offset + k wrap around.
-    std::uint8_t at(std::uint64_t offset, std::uint64_t k) const {
-        return offset < data_.size() && k < data_.size() - offset
-                   ? data_[static_cast<std::size_t>(offset + k)]
-                   : 0;
+    // The N bytes from offset, zero where they lie past the end (offset + k never wraps around).
+    template <std::size_t N>
+    std::array<std::uint8_t, N> bytesAt(std::uint64_t offset) const {
+        std::array<std::uint8_t, N> b{};
+        for (std::size_t k = 0; k < N; ++k) {
+            if (offset < data_.size() && k < data_.size() - offset) {
+                b[k] = data_[static_cast<std::size_t>(offset + k)];
+            }
+        }
+        return b;
     }
 
     std::span<const std::uint8_t> data_;

@@ -111,15 +111,4 @@ Text formatHexPadded(std::uint64_t value, int width) {
     return digits;
 }
 
-std::uint32_t readValueFromBytes(Bytes data, std::int64_t position, int width) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width && i < 4; ++i) {
-        const std::int64_t at = position - 1 + i;
-        if (at >= 0 && static_cast<std::uint64_t>(at) < data.size()) {
-            value |= static_cast<std::uint32_t>(data[static_cast<std::size_t>(at)]) << (8 * i);
-        }
-    }
-    return value;
-}
-
 }  // namespace vantor

@@ -41,7 +41,18 @@ Text formatHex(std::uint32_t value);
 // Upper-case hexadecimal, filled on the left with "0" to at least the given width.
 Text formatHexPadded(std::uint64_t value, int width);
 
-// Little-endian values at a 1-based position; bytes past the end count as zero.
-std::uint32_t readValueFromBytes(Bytes data, std::int64_t position, int width);
+// The value of a hexadecimal digit of either case (a byte or a UTF-16 unit); -1 for any other.
+constexpr int hexDigitValue(std::uint32_t c) {
+    if (c >= '0' && c <= '9') {
+        return static_cast<int>(c - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<int>(c - 'a' + 10);
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<int>(c - 'A' + 10);
+    }
+    return -1;
+}
 
 }  // namespace vantor

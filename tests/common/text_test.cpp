@@ -15,9 +15,10 @@ TEST(FindBytes, AnswersOneBasedPositionsOrMinusOne) {
         std::int64_t start;
         std::int64_t expected;
     };
-    for (const Case c : {Case{"AMIBIOSC0", 1, 3}, Case{"AMIBIOSC0", 4, 15}, Case{"AMIBIOSC0", 16, -1},
-                         Case{"x", 1, 1}, Case{"0", 23, 23}, Case{"0", 24, -1}, Case{"", 1, -1},
-                         Case{"xxAMIBIOSC0800AMIBIOSC0!", 1, -1}, Case{"x", 0, 1}}) {
+    for (const Case c :
+         {Case{"AMIBIOSC0", 1, 3}, Case{"AMIBIOSC0", 4, 15}, Case{"AMIBIOSC0", 16, -1},
+          Case{"x", 1, 1}, Case{"0", 23, 23}, Case{"0", 24, -1}, Case{"", 1, -1},
+          Case{"xxAMIBIOSC0800AMIBIOSC0!", 1, -1}, Case{"x", 0, 1}}) {
         EXPECT_EQ(findBytes(data, asBytes(c.needle), c.start), c.expected)
             << c.needle << " from " << c.start;
     }
@@ -66,13 +67,24 @@ TEST(FormatHex, UpperCaseWithoutLeadingZerosAndUnsignedAboveTwoToThe31) {
     EXPECT_EQ(formatHexPadded(0x123456, 5), "123456");
 }
 
+TEST(HexDigitValue, DigitsOfEitherCaseAndNothingElse) {
+    struct Case {
+        std::uint32_t c;
+        int value;
+    };
+    for (const Case c :
+         {Case{'0', 0}, Case{'9', 9}, Case{'a', 10}, Case{'F', 15}, Case{'g', -1}, Case{'/', -1},
+          Case{':', -1}, Case{'@', -1}, Case{'G', -1}, Case{0xFF10, -1}, Case{0x130, -1}}) {
+        EXPECT_EQ(hexDigitValue(c.c), c.value) << c.c;
+    }
+}
+
 TEST(ReadValues, BytesPastTheEndCountAsZero) {
     const ByteBuffer data = {0x11, 0x22, 0x33, 0x44, 0x55};
-    EXPECT_EQ(readValueFromBytes(data, 1, 4), 0x44332211u);
-    EXPECT_EQ(readValueFromBytes(data, 4, 4), 0x5544u);
-    EXPECT_EQ(readValueFromBytes(data, 6, 4), 0u);
-    EXPECT_EQ(readValueFromBytes(data, 0, 2), 0x1100u);
     const ByteReader reader(data);
+    EXPECT_EQ(reader.u32(0), 0x44332211u);
+    EXPECT_EQ(reader.u32(3), 0x5544u);
+    EXPECT_EQ(reader.u32(5), 0u);
     EXPECT_EQ(reader.u32(2), 0x554433u);
     EXPECT_EQ(reader.u16(4), 0x55u);
     EXPECT_EQ(reader.u8(5), 0u);

@@ -233,11 +233,7 @@ std::optional<Picture> readUncompressedRows(const ByteReader& in, const BmpLayou
                     break;
                 default: {
                     const std::uint32_t pixel =
-                        bits == 16 ? static_cast<std::uint32_t>(row[2 * x] | (row[2 * x + 1] << 8))
-                                   : static_cast<std::uint32_t>(row[4 * x]) |
-                                         (static_cast<std::uint32_t>(row[4 * x + 1]) << 8) |
-                                         (static_cast<std::uint32_t>(row[4 * x + 2]) << 16) |
-                                         (static_cast<std::uint32_t>(row[4 * x + 3]) << 24);
+                        bits == 16 ? loadU16(row.data() + 2 * x) : loadU32(row.data() + 4 * x);
                     picture->colours[outStart + x] = {layout.masks.red.extract(pixel),
                                                       layout.masks.green.extract(pixel),
                                                       layout.masks.blue.extract(pixel)};

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_reader.h"
 #include "platform/imaging/gdiplus.h"
 
 namespace vantor {
@@ -59,19 +60,6 @@ bool decodeUtf8(const unsigned char* text, std::size_t size, std::size_t& at, ch
     return true;
 }
 
-int hexValue(std::uint16_t unit) {
-    if (unit >= '0' && unit <= '9') {
-        return unit - '0';
-    }
-    if (unit >= 'a' && unit <= 'f') {
-        return unit - 'a' + 10;
-    }
-    if (unit >= 'A' && unit <= 'F') {
-        return unit - 'A' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 int MultiByteToWideChar(std::uint32_t codePage, std::uint32_t flags, const char* text, int length,
@@ -122,7 +110,7 @@ HRESULT CLSIDFromString(Bytes utf16Text, CLSID* clsid) {
     *clsid = CLSID{};
     std::vector<std::uint16_t> units;
     for (std::size_t i = 0; i + 1 < utf16Text.size(); i += 2) {
-        const auto unit = static_cast<std::uint16_t>(utf16Text[i] | (utf16Text[i + 1] << 8));
+        const std::uint16_t unit = loadU16(utf16Text.data() + i);
         if (unit == 0) {
             break;
         }
@@ -139,7 +127,7 @@ HRESULT CLSIDFromString(Bytes utf16Text, CLSID* clsid) {
         if (i == 9 || i == 14 || i == 19 || i == 24) {
             continue;
         }
-        const int value = hexValue(units[i]);
+        const int value = hexDigitValue(units[i]);
         if (value < 0) {
             return CO_E_CLASSSTRING;
         }

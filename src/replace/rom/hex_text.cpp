@@ -5,14 +5,7 @@ namespace vantor {
 namespace {
 
 int digitValue(char c, unsigned base) {
-    int v = -1;
-    if (c >= '0' && c <= '9') {
-        v = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        v = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        v = c - 'A' + 10;
-    }
+    const int v = hexDigitValue(static_cast<unsigned char>(c));
     return v >= 0 && static_cast<unsigned>(v) < base ? v : -1;
 }
 

@@ -1,6 +1,7 @@
 #include "replace/rom/module_checksum.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/byte_reader.h"
 
@@ -9,14 +10,14 @@ namespace vantor {
 namespace {
 
 std::uint32_t readDwordAt(Bytes image, std::int64_t at) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::int64_t p = at + i;
+    std::array<std::uint8_t, 4> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::int64_t p = at + static_cast<std::int64_t>(i);
         if (p >= 0 && static_cast<std::uint64_t>(p) < image.size()) {
-            value |= static_cast<std::uint32_t>(image[static_cast<std::size_t>(p)]) << (8 * i);
+            bytes[i] = image[static_cast<std::size_t>(p)];
         }
     }
-    return value;
+    return loadU32(bytes.data());
 }
 
 }  // namespace
@@ -35,9 +36,7 @@ std::uint32_t sumImageDwords(Bytes image, std::int64_t begin, std::int64_t endBo
         sum += readDwordAt(image, at);
     }
     for (; at < stop && at + 4 <= imageEnd; at += 4) {
-        const std::uint8_t* p = image.data() + at;
-        sum += static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        sum += loadU32(image.data() + at);
     }
     for (; at < stop; at += 4) {
         sum += readDwordAt(image, at);

@@ -51,26 +51,15 @@ constexpr std::array kModuleTypeTable{
     TypeRange{0x81, 0xFF, kUserDefined},
 };
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int sumHexDigits(std::string_view text) {
     // Unsigned so that an over-long text wraps instead of overflowing.
     std::uint32_t sum = 0;
     for (const char c : text) {
-        sum = sum * 16 + static_cast<std::uint32_t>(hexDigitValue(c));
+        // A character that is no digit counts as 0 in its place.
+        const int digit = hexDigitValue(static_cast<unsigned char>(c));
+        sum = sum * 16 + static_cast<std::uint32_t>(digit < 0 ? 0 : digit);
     }
     return static_cast<int>(sum);
 }
