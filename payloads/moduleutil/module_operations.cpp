@@ -7,8 +7,8 @@
 #include "replace/rom/amibios_image.h"
 #include "replace/rom/compressed_body.h"
 #include "replace/rom/module_checksum.h"
-#include "replace/rom/module_list.h"
 #include "replace/rom/module_store.h"
+#include "replace/rom/module_types.h"
 
 namespace vantor::moduleutil {
 

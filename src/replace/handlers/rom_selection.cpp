@@ -8,8 +8,9 @@
 #include "platform/system/files.h"
 #include "replace/handlers/file_choice.h"
 #include "replace/handlers/main_window_handlers.h"
+#include "replace/handlers/module_listing.h"
+#include "replace/rom/amibios_image.h"
 #include "replace/rom/hex_text.h"
-#include "replace/rom/module_list.h"
 
 namespace vantor {
 
@@ -17,16 +18,6 @@ namespace {
 
 constexpr int kNoModule0E = 666;
 constexpr int kBlinkMilliseconds = 350;
-
-// The 4 bytes after "AMIBIOSC" where "AMIBIOSC0" first occurs, up to the first zero byte;
-// nothing when the image has no such signature.
-std::optional<Text> coreVersionOf(const ByteBuffer& image) {
-    const std::int64_t at = findBytes(image, asBytes("AMIBIOSC0"));
-    if (at < 0) {
-        return std::nullopt;
-    }
-    return convertToText(takeMiddleOfBytes(image, at + 8, 4));
-}
 
 void disableUnits(std::initializer_list<std::string_view> names, bool disabled) {
     for (const auto name : names) {
@@ -84,7 +75,7 @@ void onBrowseBiosClicked() {
     }
 
     // 9.-10. Core version.
-    const std::optional<Text> version = coreVersionOf(g_biosImage);
+    const std::optional<Text> version = readCoreVersion(g_biosImage);
     appendStatusLine("AMIBIOS 核心版本为 " + version.value_or("未知"));
     if (version != "0800") {
         reportFailure("本软件只支持BIOS核心版本为0800的BIOS", MB_ICONERROR, "错误");

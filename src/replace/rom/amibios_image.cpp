@@ -35,6 +35,15 @@ LinkLayout decideLinkLayout(std::uint8_t fiveBefore, std::uint8_t fourBefore) {
     return flat ? LinkLayout::flatPointer : LinkLayout::farPointer;
 }
 
+std::optional<Text> readCoreVersion(Bytes image) {
+    const std::optional<std::size_t> at = findCoreSignature(image);
+    if (!at) {
+        return std::nullopt;
+    }
+    return convertToText(takeMiddleOfBytes(
+        image, static_cast<std::int64_t>(*at + kCoreVersionOffset) + 1, kCoreVersionLength));
+}
+
 std::optional<CoreHeader> readCoreHeader(Bytes image) {
     const std::optional<std::size_t> at = findCoreSignature(image);
     if (!at) {
@@ -47,13 +56,6 @@ std::optional<CoreHeader> readCoreHeader(Bytes image) {
     const std::uint8_t fiveBefore = s >= 5 ? reader.u8(s - 5) : 0;
     const std::uint8_t fourBefore = s >= 4 ? reader.u8(s - 4) : 0;
     core.layout = decideLinkLayout(fiveBefore, fourBefore);
-    for (std::size_t i = 0; i < kCoreVersionLength; ++i) {
-        const std::uint8_t c = reader.u8(s + kCoreVersionOffset + i);
-        if (c == 0) {
-            break;
-        }
-        core.version.push_back(static_cast<char>(c));
-    }
     core.firstLink = reader.u32(s + kFirstLinkOffset);
     return core;
 }
@@ -80,8 +82,11 @@ std::int64_t resolveLink(LinkLayout layout, std::int64_t romBase, std::uint32_t 
     if (layout == LinkLayout::flatPointer) {
         return link;
     }
-    const std::int64_t offset = link & 0xFFFF;
-    const std::int64_t segment = link >> 16;
+    return convertFarPointerToOffset(link >> 16, link & 0xFFFF, romBase);
+}
+
+std::int64_t convertFarPointerToOffset(std::int64_t segment, std::int64_t offset,
+                                       std::int64_t romBase) {
     return segment * 16 + offset - romBase;
 }
 
@@ -111,7 +116,6 @@ ModuleChain walkModuleChain(Bytes image) {
     std::uint32_t link = chain.core->firstLink;
     // The first link is always followed; the markers count only in links read from headers.
     for (;;) {
-        chain.lastLink = link;
         const std::int64_t target = resolveLink(layout, chain.romBase, link);
         if (!linkedHeaderFits(target, image.size())) {
             chain.end = ChainEnd::linkOutsideImage;
@@ -126,12 +130,10 @@ ModuleChain walkModuleChain(Bytes image) {
         chain.modules.push_back(module);
         link = module.header.nextPointer;
         if (layout == LinkLayout::flatPointer && link == kFlatStopMarker) {
-            chain.lastLink = link;
             chain.end = ChainEnd::stopMarker;
             return chain;
         }
         if (isChainEndMarker(layout, link)) {
-            chain.lastLink = link;
             chain.end = ChainEnd::endMarker;
             return chain;
         }

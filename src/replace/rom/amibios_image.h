@@ -44,7 +44,6 @@ enum class LinkLayout { farPointer, flatPointer };
 
 struct CoreHeader {
     std::size_t offset = 0;  // 0-based offset of the "A" of "AMIBIOSC"
-    Text version;            // the 4 bytes after "AMIBIOSC", up to the first zero byte
     LinkLayout layout = LinkLayout::farPointer;
     std::uint32_t firstLink = 0;  // the dword at offset + 18, in the image's link layout
 };
@@ -69,6 +68,9 @@ struct ModuleHeader {
 std::optional<std::size_t> findCoreSignature(Bytes image);
 // Far pointers unless the first byte is non-zero and the second odd.
 LinkLayout decideLinkLayout(std::uint8_t fiveBefore, std::uint8_t fourBefore);
+// The core version: the 4 bytes after "AMIBIOSC" where "AMIBIOSC0" first occurs, up to the first
+// zero byte; nothing when the image has no signature.
+std::optional<Text> readCoreVersion(Bytes image);
 // The core header around the first signature; bytes in front of the image or past its end read
 // as zero. Nothing when the image has no signature.
 std::optional<CoreHeader> readCoreHeader(Bytes image);
@@ -78,6 +80,10 @@ ModuleHeader readModuleHeader(Bytes image, std::size_t headerOffset);
 
 // 1 MiB minus the image length: negative for images above 1 MiB.
 std::int64_t computeRealModeBase(std::size_t imageLength);
+// segment * 16 + offset - romBase: the 0-based file offset of a real-mode address, which may lie
+// in front of the image (negative) or past its end.
+std::int64_t convertFarPointerToOffset(std::int64_t segment, std::int64_t offset,
+                                       std::int64_t romBase);
 // The 0-based file offset that a link addresses (byte 8 of a header); it may lie in front of the
 // image (negative) or past its end.
 std::int64_t resolveLink(LinkLayout layout, std::int64_t romBase, std::uint32_t link);
@@ -106,7 +112,6 @@ struct ModuleChain {
     std::int64_t romBase = 0;
     std::vector<ChainModule> modules;  // in chain order
     ChainEnd end = ChainEnd::noSignature;
-    std::uint32_t lastLink = 0;  // the link that ended the walk
 
     bool broken() const { return end == ChainEnd::linkOutsideImage || end == ChainEnd::linkLoop; }
 };

@@ -53,6 +53,10 @@ constexpr std::array kModuleTypeTable{
 
 }  // namespace
 
+Text formatModuleId(std::uint8_t typeId) {
+    return formatHexPadded(typeId, 2);
+}
+
 int sumHexDigits(std::string_view text) {
     // Unsigned so that an over-long text wraps instead of overflowing.
     std::uint32_t sum = 0;

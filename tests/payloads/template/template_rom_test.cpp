@@ -10,8 +10,8 @@
 #include "replace/rom/compressed_body.h"
 #include "replace/rom/hex_text.h"
 #include "replace/rom/module_checksum.h"
-#include "replace/rom/module_list.h"
 #include "replace/rom/module_store.h"
+#include "replace/rom/module_texts.h"
 #include "support/rom_builder.h"
 #include "support/test_files.h"
 #include "template_rom.h"
@@ -31,7 +31,7 @@ TEST(TemplateRom, ChainPlacesAndFlags) {
     ASSERT_EQ(rom.size(), 1048576u);
     const ModuleChain chain = walkModuleChain(rom);
     ASSERT_TRUE(chain.core);
-    EXPECT_EQ(chain.core->version, "0800");
+    EXPECT_EQ(readCoreVersion(rom), "0800");
     EXPECT_EQ(chain.core->layout, LinkLayout::farPointer);
     EXPECT_EQ(chain.end, ChainEnd::endMarker);
     ASSERT_EQ(chain.modules.size(), 4u);

@@ -74,7 +74,7 @@ TEST_P(ImageShapes, WalkFindsEveryModuleInChainOrder) {
     EXPECT_EQ(chain.romBase, 1048576 - static_cast<std::int64_t>(size));
     ASSERT_TRUE(chain.core);
     EXPECT_EQ(chain.core->offset, rom.coreOffset());
-    EXPECT_EQ(chain.core->version, "0800");
+    EXPECT_EQ(readCoreVersion(image), "0800");
     EXPECT_EQ(chain.end, ChainEnd::endMarker);
     EXPECT_FALSE(chain.broken());
     ASSERT_EQ(chain.modules.size(), 4u);
@@ -137,7 +137,7 @@ TEST(EndMarkers, EitherFarWordEndsTheChainAndTheModuleHoldingItIsListed) {
         rom.rawLink(1, c.link);
         const ModuleChain chain = walkModuleChain(rom.build());
         EXPECT_EQ(chain.end, c.end) << std::hex << c.link;
-        EXPECT_EQ(chain.lastLink, c.link);
+        EXPECT_EQ(chain.modules.back().header.nextPointer, c.link) << "the link that ended it";
         ASSERT_EQ(chain.modules.size(), 2u) << std::hex << c.link;
         EXPECT_EQ(chain.modules[1].header.typeId, 0x0E);
     }
@@ -262,6 +262,20 @@ TEST(BrokenChains, ImageWithoutSignatureHasNoChain) {
     EXPECT_EQ(walkModuleChain(ByteBuffer{}).end, ChainEnd::noSignature);
 }
 
+TEST(ConvertFarPointerToOffset, UsesTheRealModeBase) {
+    struct Case {
+        std::int64_t base;
+        std::int64_t segment;
+        std::int64_t offset;
+        std::int64_t expected;
+    };
+    for (const Case c : {Case{0, 0xE000, 0x10, 0xE0010}, Case{524288, 0x8000, 0, 0},
+                         Case{524288, 0x7000, 0, -65536}, Case{-1048576, 0, 8, 1048584},
+                         Case{-3145728, 0xFFFF, 0xFFFF, 0x10FFEF + 3145728}}) {
+        EXPECT_EQ(convertFarPointerToOffset(c.segment, c.offset, c.base), c.expected);
+    }
+}
+
 TEST(CoreHeader, FirstSignatureCountsAndVersionStopsAtZero) {
     ByteBuffer image(4096, 0xFF);
     const auto put = [&](std::size_t at, std::string_view text) {
@@ -273,7 +287,7 @@ TEST(CoreHeader, FirstSignatureCountsAndVersionStopsAtZero) {
     const std::optional<CoreHeader> core = readCoreHeader(image);
     ASSERT_TRUE(core);
     EXPECT_EQ(core->offset, 100u);
-    EXPECT_EQ(core->version, "08");
+    EXPECT_EQ(readCoreVersion(image), "08");
     // A signature at the very start: the layout bytes lie in front of the image and read as 0.
     ByteBuffer front(asBytes("AMIBIOSC0800").begin(), asBytes("AMIBIOSC0800").end());
     const std::optional<CoreHeader> atStart = readCoreHeader(front);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "replace/rom/hex_text.h"
-#include "replace/rom/module_list.h"
+#include "replace/rom/module_texts.h"
 #include "replace/rom/module_types.h"
 
 namespace vantor {

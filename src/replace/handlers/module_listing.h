@@ -1,8 +1,7 @@
 // The module list of the main window: one row of 超级列表框1 and one item of 组合框1 per module
-// of the chain, in chain order.
+// of the image's chain, in chain order.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "common/text.h"
@@ -15,14 +14,5 @@ inline constexpr std::string_view kStopMarkerBoxText = "  ";
 // Lists every module of the image's chain; sets g_romBase, and for a module 0E g_moduleId and
 // g_defaultModuleRow. A broken chain keeps the rows before the break and adds one status line.
 void listRomModules(const ByteBuffer& image);
-
-// segment * 16 + offset - g_romBase: the 0-based file offset of a real-mode address.
-int convertFarPointerToOffset(int segment, int offset);
-
-// The texts of one row and item.
-Text formatModuleId(std::uint8_t typeId);          // "0E"
-Text formatRomPosition(std::uint64_t dataOffset);  // 8 digits
-Text formatModuleSize(std::uint32_t dataSize);     // at least 5 digits
-Text formatModuleChoice(const Text& id, const Text& typeName);
 
 }  // namespace vantor

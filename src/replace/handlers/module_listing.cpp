@@ -1,34 +1,14 @@
-#include "replace/rom/module_list.h"
+#include "replace/handlers/module_listing.h"
 
 #include "common/platform_ui.h"
 #include "common/shared_state.h"
 #include "common/status_list.h"
 #include "common/unit_names.h"
 #include "replace/rom/amibios_image.h"
+#include "replace/rom/module_texts.h"
 #include "replace/rom/module_types.h"
 
 namespace vantor {
-
-Text formatModuleId(std::uint8_t typeId) {
-    return formatHexPadded(typeId, 2);
-}
-
-Text formatRomPosition(std::uint64_t dataOffset) {
-    return formatHexPadded(dataOffset, 8);
-}
-
-Text formatModuleSize(std::uint32_t dataSize) {
-    return formatHexPadded(dataSize, 5);
-}
-
-Text formatModuleChoice(const Text& id, const Text& typeName) {
-    return id + " 模块  名称:" + typeName;
-}
-
-int convertFarPointerToOffset(int segment, int offset) {
-    const std::int64_t linear = static_cast<std::int64_t>(segment) * 16 + offset;
-    return static_cast<int>(linear - g_romBase);
-}
 
 void listRomModules(const ByteBuffer& image) {
     PlatformUi& w = ui();

@@ -9,8 +9,8 @@
 #include "common/shared_state.h"
 #include "common/status_list.h"
 #include "common/unit_names.h"
+#include "replace/handlers/module_listing.h"
 #include "replace/rom/hex_text.h"
-#include "replace/rom/module_list.h"
 #include "support/rom_builder.h"
 
 namespace vantor {
@@ -205,22 +205,6 @@ TEST_F(ListRomModules, NoSignatureListsNothingAndSaysNothing) {
     EXPECT_TRUE(recorder.comboItems.empty());
     EXPECT_TRUE(recorder.statusLines.empty());
     EXPECT_EQ(recorder.rowDeletions, 1);
-}
-
-TEST(ConvertFarPointerToOffset, UsesTheRealModeBase) {
-    struct Case {
-        std::int32_t base;
-        int segment;
-        int offset;
-        int expected;
-    };
-    for (const Case c : {Case{0, 0xE000, 0x10, 0xE0010}, Case{524288, 0x8000, 0, 0},
-                         Case{524288, 0x7000, 0, -65536}, Case{-1048576, 0, 8, 1048584},
-                         Case{-3145728, 0xFFFF, 0xFFFF, 0x10FFEF + 3145728}}) {
-        g_romBase = c.base;
-        EXPECT_EQ(convertFarPointerToOffset(c.segment, c.offset), c.expected);
-    }
-    g_romBase = 0;
 }
 
 }  // namespace
