@@ -37,7 +37,7 @@ class Report {
 // Files are named by their role, never by their names: no text of the arguments or of the files
 // may reach the output, where the caller looks for the summary line.
 std::optional<ByteBuffer> readInput(const Text& path, const char* role, Report& report) {
-    FileContent file = readWholeFile(path);
+    FileContent file = readInputFile(path);
     switch (file.failure) {
         case ReadFailure::none:
             return std::move(file.bytes);

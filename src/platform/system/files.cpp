@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <limits>
 
 #include "platform/system/posix_io.h"
 
@@ -14,15 +15,27 @@ namespace vantor {
 namespace {
 
 // O_NONBLOCK keeps a FIFO from blocking the open; it is then refused as not a regular file.
-Descriptor openRegularForReading(const Text& path) {
+Descriptor openRegularForReading(const Text& path, ReadFailure& failure, std::uint64_t& size) {
     if (!isUsablePath(path)) {
+        failure = ReadFailure::missing;
         return Descriptor(-1);
     }
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) {
+        failure =
+            errno == ENOENT || errno == ENOTDIR ? ReadFailure::missing : ReadFailure::unreadable;
+        return fd;
+    }
     struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd.get(), &info) != 0) {
+        failure = ReadFailure::unreadable;
         return Descriptor(-1);
     }
+    if (!S_ISREG(info.st_mode)) {
+        failure = ReadFailure::notRegular;
+        return Descriptor(-1);
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
     return fd;
 }
 
@@ -60,23 +73,41 @@ Descriptor openForWriting(const Text& path) {
 
 }  // namespace
 
-ByteBuffer readFile(const Text& path) {
-    Descriptor fd = openRegularForReading(path);
+FileContent readWholeFile(const Text& path, std::uint64_t maxSize) {
+    FileContent result;
+    std::uint64_t size = 0;
+    Descriptor fd = openRegularForReading(path, result.failure, size);
     if (!fd.valid()) {
-        return {};
+        return result;
     }
-    ByteBuffer content;
+    if (size > maxSize) {
+        result.failure = ReadFailure::tooLarge;
+        return result;
+    }
+    // Read to the end rather than trusting the size, which may change meanwhile.
     std::array<std::uint8_t, 65536> chunk{};
     for (;;) {
         const ssize_t n = readSome(fd.get(), chunk.data(), chunk.size());
         if (n < 0) {
-            return {};
+            result.failure = ReadFailure::unreadable;
+            result.bytes.clear();
+            return result;
         }
         if (n == 0) {
-            return content;
+            return result;
         }
-        content.insert(content.end(), chunk.begin(), chunk.begin() + n);
+        result.bytes.insert(result.bytes.end(), chunk.begin(), chunk.begin() + n);
+        if (result.bytes.size() > maxSize) {
+            result.failure = ReadFailure::tooLarge;
+            result.bytes.clear();
+            return result;
+        }
     }
+}
+
+ByteBuffer readFile(const Text& path) {
+    FileContent content = readWholeFile(path, std::numeric_limits<std::uint64_t>::max());
+    return content.failure == ReadFailure::none ? std::move(content.bytes) : ByteBuffer{};
 }
 
 bool writeFile(const Text& path, Bytes data) {
@@ -119,7 +150,9 @@ bool writeFileAtomically(const Text& path, Bytes data) {
 }
 
 bool copyFile(const Text& from, const Text& to) {
-    Descriptor source = openRegularForReading(from);
+    ReadFailure failure = ReadFailure::none;
+    std::uint64_t size = 0;
+    Descriptor source = openRegularForReading(from, failure, size);
     if (!source.valid() || isSameFile(from, to)) {
         // Truncating the destination would destroy the source.
         return false;

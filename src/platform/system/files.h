@@ -2,10 +2,19 @@
 // and never throws; a failure leaves what it could not do undone.
 #pragma once
 
+#include <cstdint>
+
 #include "common/text.h"
 
 namespace vantor {
 
+enum class ReadFailure { none, missing, notRegular, tooLarge, unreadable };
+struct FileContent {
+    ByteBuffer bytes;
+    ReadFailure failure = ReadFailure::none;
+};
+// The whole content of a regular file of at most maxSize bytes, or why it could not be had.
+FileContent readWholeFile(const Text& path, std::uint64_t maxSize);
 // The whole content of a regular file; empty when it is missing, unreadable or not a regular file.
 ByteBuffer readFile(const Text& path);
 // Creates or truncates the file and writes all of data into it.
