@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 
-#include "common/byte_reader.h"
+#include "picture/grfx_encoder.h"
+#include "platform/imaging/bmp_writer.h"
+#include "platform/imaging/picture.h"
 
 namespace vantor::templaterom {
 
@@ -48,31 +52,25 @@ std::int64_t distanceToSegment(Point p, Point a, Point b) {
     return isqrt(ex * ex + ey * ey);
 }
 
-void putBmpHeaders(ByteBuffer& out, int width, int height, int bits, int colours) {
-    const std::uint32_t rowBytes = static_cast<std::uint32_t>((width * bits + 31) / 32 * 4);
-    const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(colours) * 4;
-    const std::uint32_t size = offset + rowBytes * static_cast<std::uint32_t>(height);
-    out.assign(offset, 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    putU32(out, 2, size);
-    putU32(out, 10, offset);
-    putU32(out, 14, 40);
-    putU32(out, 18, static_cast<std::uint32_t>(width));
-    putU32(out, 22, static_cast<std::uint32_t>(height));
-    putU16(out, 26, 1);
-    putU16(out, 28, static_cast<std::uint16_t>(bits));
-    putU32(out, 34, rowBytes * static_cast<std::uint32_t>(height));
-    putU32(out, 38, 2835);  // 72 dpi
-    putU32(out, 42, 2835);
-    putU32(out, 46, static_cast<std::uint32_t>(colours));
+// The colour of a 6-bit-per-component GRFX palette entry as a BMP colour table keeps it: the
+// GRFX encoder takes the top six bits back.
+imaging::Rgb fromSixBits(int r, int g, int b) {
+    return {static_cast<std::uint8_t>(r << 2), static_cast<std::uint8_t>(g << 2),
+            static_cast<std::uint8_t>(b << 2)};
+}
+
+imaging::Picture blankPicture(int width, int height, int bits) {
+    std::optional<imaging::Picture> picture = imaging::makeIndexedPicture(width, height, bits);
+    if (!picture) {
+        throw std::logic_error("template picture size refused");
+    }
+    return std::move(*picture);
 }
 
 }  // namespace
 
 ByteBuffer drawDefaultLogoBmp() {
-    ByteBuffer bmp;
-    putBmpHeaders(bmp, kLogoWidth, kLogoHeight, 8, 256);
+    imaging::Picture logo = blankPicture(kLogoWidth, kLogoHeight, 8);
     // Entries 0-127: a night-blue ramp for the background; 128-255: blue to white for the mark.
     for (int i = 0; i < 256; ++i) {
         int r;
@@ -88,10 +86,9 @@ ByteBuffer drawDefaultLogoBmp() {
             g = 90 + k * 165 / 127;
             b = 200 + k * 55 / 127;
         }
-        const std::size_t e = 54 + static_cast<std::size_t>(i) * 4;
-        bmp[e] = static_cast<std::uint8_t>(b);
-        bmp[e + 1] = static_cast<std::uint8_t>(g);
-        bmp[e + 2] = static_cast<std::uint8_t>(r);
+        logo.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(r),
+                                                     static_cast<std::uint8_t>(g),
+                                                     static_cast<std::uint8_t>(b)};
     }
     // A "V" of two strokes with a ring around it.
     const Point left{200, 110};
@@ -101,9 +98,7 @@ ByteBuffer drawDefaultLogoBmp() {
     constexpr std::int64_t kStroke = 26;
     constexpr std::int64_t kRing = 200;
     constexpr std::int64_t kRingWidth = 6;
-    bmp.reserve(bmp.size() + static_cast<std::size_t>(kLogoWidth) * kLogoHeight);
-    // Rows are stored bottom-up.
-    for (int row = kLogoHeight - 1; row >= 0; --row) {
+    for (int row = 0; row < kLogoHeight; ++row) {
         for (int x = 0; x < kLogoWidth; ++x) {
             const Point p{x, row};
             int index = row * 128 / kLogoHeight;
@@ -117,45 +112,37 @@ ByteBuffer drawDefaultLogoBmp() {
             } else if (ring > -kRingWidth && ring < kRingWidth) {
                 index = 128 + 60 - static_cast<int>((ring < 0 ? -ring : ring) * 8);
             }
-            bmp.push_back(static_cast<std::uint8_t>(index));
+            logo.indices[static_cast<std::size_t>(row) * kLogoWidth + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(index);
         }
     }
-    return bmp;
+    return imaging::encodeBmp(logo);
 }
 
 ByteBuffer drawSmallLogoGrfx() {
-    static constexpr std::array<std::uint8_t, 32> kHeader = {
-        0x47, 0x52, 0x46, 0x58, 0x01, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00,
-        0x00, 0x4E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x02, 0x50, 0x00,
-        0x00, 0x80, 0x00, 0x00, 0x10, 0x00, 0x00, 0x49, 0x4D, 0x41};
-    ByteBuffer grfx(kHeader.begin(), kHeader.end());
-    putU16(grfx, 18, kSmallWidth);
-    putU16(grfx, 20, kSmallHeight);
+    imaging::Picture small = blankPicture(kSmallWidth, kSmallHeight, 4);
     // 16 colours, 6 bits per component: black, then a blue-to-white ramp.
-    for (int k = 0; k < 16; ++k) {
-        grfx.push_back(static_cast<std::uint8_t>(k == 0 ? 0 : k * 4 - 1));
-        grfx.push_back(static_cast<std::uint8_t>(k == 0 ? 0 : 16 + k * 3));
-        grfx.push_back(static_cast<std::uint8_t>(k == 0 ? 0 : 63));
+    for (int k = 1; k < 16; ++k) {
+        small.palette[static_cast<std::size_t>(k)] = fromSixBits(k * 4 - 1, 16 + k * 3, 63);
     }
-    grfx.insert(grfx.end(), {0x00, 0x00, 'N', 'E', 'W', 'L'});
-    // A band that brightens to the right, with a chevron at the left end; top row first.
+    // A band that brightens to the right, with a chevron at the left end.
     for (int y = 0; y < kSmallHeight; ++y) {
-        for (int x = 0; x < kSmallWidth; x += 2) {
-            std::uint8_t pair = 0;
-            for (int half = 0; half < 2; ++half) {
-                const int px = x + half;
-                int colour = 0;
-                if (y >= 30 && y < 50) {
-                    colour = 1 + px * 14 / kSmallWidth;
-                }
-                const int arm = y < 40 ? y : 79 - y;
-                if (px >= 20 + arm && px < 36 + arm) {
-                    colour = 15;
-                }
-                pair = static_cast<std::uint8_t>((pair << 4) | colour);
+        for (int x = 0; x < kSmallWidth; ++x) {
+            int colour = 0;
+            if (y >= 30 && y < 50) {
+                colour = 1 + x * 14 / kSmallWidth;
             }
-            grfx.push_back(pair);
+            const int arm = y < 40 ? y : 79 - y;
+            if (x >= 20 + arm && x < 36 + arm) {
+                colour = 15;
+            }
+            small.indices[static_cast<std::size_t>(y) * kSmallWidth + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(colour);
         }
+    }
+    ByteBuffer grfx = encodeBmp4ToGrfx(imaging::encodeBmp(small));
+    if (grfx.empty()) {
+        throw std::logic_error("template small logo not encoded");
     }
     return grfx;
 }

@@ -6,8 +6,6 @@
 
 namespace vantor {
 
-inline constexpr std::size_t kGrfxHeaderSize = 86;
-
 // The GRFX picture of a whole 4-bit BMP file image (14-byte file header, 40-byte information
 // header, 16-entry colour table, rows bottom-up). Anything else shows the box "sdf" and gives an
 // empty buffer.
