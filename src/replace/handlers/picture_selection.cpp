@@ -19,12 +19,11 @@ void setPictureStepsDisabled(bool disabled) {
 void onBrowseLogoClicked() {
     PlatformUi& w = ui();
 
-    // 1.-2. The box is emptied and the previous work copy goes.
+    // The box is emptied and the previous work copy goes, whatever the dialog then brings.
     w.setTextColour(unit::LOGO路径编辑框, 0);
     w.setContent(unit::LOGO路径编辑框, "");
     deletePreviousWorkCopy(kPictureCopyFolder, g_logoName);
 
-    // 3.-5. The dialog and the name check.
     const std::optional<Text> chosen =
         chooseFileInDialog(unit::LOGO通用对话框, unit::LOGO路径编辑框, g_logoName);
     if (!chosen) {
@@ -36,7 +35,7 @@ void onBrowseLogoClicked() {
         return;
     }
 
-    // 6.-8. Measured by its content; only the two logo sizes pass.
+    // Measured by its content, whatever its name says; only the two logo sizes pass.
     const imaging::PictureDimensions size = imaging::loadPicture(w.content(unit::LOGO路径编辑框));
     const Text sizeText = std::to_string(size.width) + "*" + std::to_string(size.height);
     appendStatusLine("图片分辨率: " + sizeText);
@@ -47,7 +46,7 @@ void onBrowseLogoClicked() {
         return;
     }
 
-    // 9.-10. Work copy; the next steps open up.
+    // The builders take the picture from its work copy; Execute and its options open up.
     makeWorkCopy(*chosen, workFilePath(pictureWorkCopyName()));
     setPictureStepsDisabled(false);
 }
