@@ -4,7 +4,7 @@
 #include "common/byte_reader.h"
 #include "picture/grfx_encoder.h"
 #include "platform/imaging/bitmap_facility.h"
-#include "window_harness.h"
+#include "support/recording_ui.h"
 
 namespace vantor::testing {
 namespace {
@@ -39,8 +39,7 @@ ByteBuffer bmp4(int width, int height, std::size_t tableEntries = 16, int bits =
 
 class GrfxEncoder : public ::testing::Test {
   protected:
-    void SetUp() override { harness.start(); }
-    WindowHarness harness;
+    RecordingUi platform;
 };
 
 TEST_F(GrfxEncoder, WritesTheHeaderPaletteMarkerAndRowsTopRowFirst) {
@@ -79,7 +78,7 @@ TEST_F(GrfxEncoder, WritesTheHeaderPaletteMarkerAndRowsTopRowFirst) {
                 << "row " << r;
         }
     }
-    EXPECT_TRUE(harness.person().boxes.empty());
+    EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(GrfxEncoder, PaletteEntriesKeepTheirTopSixBitsInRedGreenBlueOrder) {
@@ -117,12 +116,12 @@ TEST_F(GrfxEncoder, RefusesEverythingElseWithOneSdfBoxAndNothingMore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto boxes = harness.person().boxes.size();
+        const auto boxes = platform.boxes.size();
         EXPECT_TRUE(encodeBmp4ToGrfx(c.input).empty());
-        ASSERT_EQ(harness.person().boxes.size(), boxes + 1);
-        EXPECT_EQ(harness.person().boxes.back(), (RecordedBox{"sdf", MB_OK, "信息："}));
+        ASSERT_EQ(platform.boxes.size(), boxes + 1);
+        EXPECT_EQ(platform.boxes.back(), (RecordingUi::Box{"sdf", MB_OK, "信息："}));
     }
-    EXPECT_TRUE(harness.statusLines().empty()) << "the encoder adds no status line";
+    EXPECT_TRUE(platform.statusLines.empty()) << "the encoder adds no status line";
 }
 
 TEST_F(GrfxEncoder, TakesTheFourBitImageThatTheBitmapFacilitySaves) {
@@ -131,7 +130,7 @@ TEST_F(GrfxEncoder, TakesTheFourBitImageThatTheBitmapFacilitySaves) {
     const ByteBuffer saved = imaging::saveBitmapToBytes(imaging::convertBitmapDepth(bitmap, 4));
     const ByteBuffer grfx = encodeBmp4ToGrfx(saved);
     EXPECT_EQ(grfx.size(), 25686u);
-    EXPECT_TRUE(harness.person().boxes.empty());
+    EXPECT_TRUE(platform.boxes.empty());
 }
 
 }  // namespace
