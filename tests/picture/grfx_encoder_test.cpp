@@ -81,6 +81,38 @@ TEST_F(GrfxEncoder, WritesTheHeaderPaletteMarkerAndRowsTopRowFirst) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
+// An odd width ends each row in a half-used byte: the row keeps it, so the last pixel column stays
+// (in its high nibble) and a row takes ceil(W/2) bytes.
+TEST_F(GrfxEncoder, AnOddWidthKeepsTheLastPixelColumn) {
+    const std::size_t height = 3;
+    for (const int width : {1, 7, 9, 641}) {
+        SCOPED_TRACE(width);
+        ByteBuffer input = bmp4(width, static_cast<int>(height));
+        const std::size_t stored = 4 * ((static_cast<std::size_t>(width) + 7) / 8);
+        const std::size_t out = (static_cast<std::size_t>(width) + 1) / 2;
+        // Stored row i ends in the pixel i + 1, then the unused nibble and the padding.
+        for (std::size_t i = 0; i < height; ++i) {
+            const std::size_t row = 118 + i * stored;
+            input[row + out - 1] = static_cast<std::uint8_t>((i + 1) << 4 | 0x0F);
+            std::fill(input.begin() + static_cast<std::ptrdiff_t>(row + out),
+                      input.begin() + static_cast<std::ptrdiff_t>(row + stored), 0xEE);
+        }
+        const ByteBuffer grfx = encodeBmp4ToGrfx(input);
+        ASSERT_EQ(grfx.size(), 86 + height * out);
+        EXPECT_EQ(ByteReader(grfx).u16(18), width) << "the header states the whole width";
+        for (std::size_t r = 0; r < height; ++r) {
+            const auto from =
+                input.begin() + static_cast<std::ptrdiff_t>(118 + (height - 1 - r) * stored);
+            const auto row = grfx.begin() + static_cast<std::ptrdiff_t>(86 + r * out);
+            EXPECT_TRUE(std::equal(from, from + static_cast<std::ptrdiff_t>(out), row))
+                << "row " << r;
+            EXPECT_EQ(row[static_cast<std::ptrdiff_t>(out) - 1] >> 4, static_cast<int>(height - r))
+                << "row " << r << " ends in the last pixel of its stored row";
+        }
+    }
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
 TEST_F(GrfxEncoder, PaletteEntriesKeepTheirTopSixBitsInRedGreenBlueOrder) {
     ByteBuffer input = bmp4(640, 80);
     input[54] = 0xFF;  // blue
