@@ -4,7 +4,7 @@
 #include "common/byte_reader.h"
 #include "picture/grfx_encoder.h"
 #include "platform/imaging/bitmap_facility.h"
-#include "window_harness.h"
+#include "support/recording_ui.h"
 
 namespace vantor::testing {
 namespace {
@@ -39,8 +39,7 @@ ByteBuffer bmp4(int width, int height, std::size_t tableEntries = 16, int bits =
 
 class GrfxEncoder : public ::testing::Test {
   protected:
-    void SetUp() override { harness.start(); }
-    WindowHarness harness;
+    RecordingUi platform;
 };
 
 TEST_F(GrfxEncoder, WritesTheHeaderPaletteMarkerAndRowsTopRowFirst) {
@@ -79,7 +78,39 @@ TEST_F(GrfxEncoder, WritesTheHeaderPaletteMarkerAndRowsTopRowFirst) {
                 << "row " << r;
         }
     }
-    EXPECT_TRUE(harness.person().boxes.empty());
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+// An odd width ends each row in a half-used byte: the row keeps it, so the last pixel column stays
+// (in its high nibble) and a row takes ceil(W/2) bytes.
+TEST_F(GrfxEncoder, AnOddWidthKeepsTheLastPixelColumn) {
+    const std::size_t height = 3;
+    for (const int width : {1, 7, 9, 641}) {
+        SCOPED_TRACE(width);
+        ByteBuffer input = bmp4(width, static_cast<int>(height));
+        const std::size_t stored = 4 * ((static_cast<std::size_t>(width) + 7) / 8);
+        const std::size_t out = (static_cast<std::size_t>(width) + 1) / 2;
+        // Stored row i ends in the pixel i + 1, then the unused nibble and the padding.
+        for (std::size_t i = 0; i < height; ++i) {
+            const std::size_t row = 118 + i * stored;
+            input[row + out - 1] = static_cast<std::uint8_t>((i + 1) << 4 | 0x0F);
+            std::fill(input.begin() + static_cast<std::ptrdiff_t>(row + out),
+                      input.begin() + static_cast<std::ptrdiff_t>(row + stored), 0xEE);
+        }
+        const ByteBuffer grfx = encodeBmp4ToGrfx(input);
+        ASSERT_EQ(grfx.size(), 86 + height * out);
+        EXPECT_EQ(ByteReader(grfx).u16(18), width) << "the header states the whole width";
+        for (std::size_t r = 0; r < height; ++r) {
+            const auto from =
+                input.begin() + static_cast<std::ptrdiff_t>(118 + (height - 1 - r) * stored);
+            const auto row = grfx.begin() + static_cast<std::ptrdiff_t>(86 + r * out);
+            EXPECT_TRUE(std::equal(from, from + static_cast<std::ptrdiff_t>(out), row))
+                << "row " << r;
+            EXPECT_EQ(row[static_cast<std::ptrdiff_t>(out) - 1] >> 4, static_cast<int>(height - r))
+                << "row " << r << " ends in the last pixel of its stored row";
+        }
+    }
+    EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(GrfxEncoder, PaletteEntriesKeepTheirTopSixBitsInRedGreenBlueOrder) {
@@ -117,12 +148,12 @@ TEST_F(GrfxEncoder, RefusesEverythingElseWithOneSdfBoxAndNothingMore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto boxes = harness.person().boxes.size();
+        const auto boxes = platform.boxes.size();
         EXPECT_TRUE(encodeBmp4ToGrfx(c.input).empty());
-        ASSERT_EQ(harness.person().boxes.size(), boxes + 1);
-        EXPECT_EQ(harness.person().boxes.back(), (RecordedBox{"sdf", MB_OK, "信息："}));
+        ASSERT_EQ(platform.boxes.size(), boxes + 1);
+        EXPECT_EQ(platform.boxes.back(), (RecordingUi::Box{"sdf", MB_OK, "信息："}));
     }
-    EXPECT_TRUE(harness.statusLines().empty()) << "the encoder adds no status line";
+    EXPECT_TRUE(platform.statusLines.empty()) << "the encoder adds no status line";
 }
 
 TEST_F(GrfxEncoder, TakesTheFourBitImageThatTheBitmapFacilitySaves) {
@@ -131,7 +162,7 @@ TEST_F(GrfxEncoder, TakesTheFourBitImageThatTheBitmapFacilitySaves) {
     const ByteBuffer saved = imaging::saveBitmapToBytes(imaging::convertBitmapDepth(bitmap, 4));
     const ByteBuffer grfx = encodeBmp4ToGrfx(saved);
     EXPECT_EQ(grfx.size(), 25686u);
-    EXPECT_TRUE(harness.person().boxes.empty());
+    EXPECT_TRUE(platform.boxes.empty());
 }
 
 }  // namespace

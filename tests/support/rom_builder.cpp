@@ -1,6 +1,7 @@
 #include "support/rom_builder.h"
 
 #include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 #include "payloads/moduleutil/lh5/lh5.h"
@@ -339,6 +340,30 @@ std::uint32_t areaSum(const ByteBuffer& image, std::size_t coreOffset) {
     const std::int64_t units = get32(image, static_cast<std::int64_t>(coreOffset) + 12) & 0xFFFF;
     const std::int64_t end = static_cast<std::int64_t>(coreOffset) + 22;
     return sumDwords(image, end - units * 8, end);
+}
+
+void PrintTo(Layout layout, std::ostream* out) {
+    *out << (layout == Layout::farPointer ? "far" : "flat");
+}
+
+void PrintTo(Direction direction, std::ostream* out) {
+    *out << (direction == Direction::upward ? "upward" : "downward");
+}
+
+std::string shapeName(std::size_t size, Layout layout, Direction direction) {
+    std::ostringstream name;
+    if (size % MiB == 0) {
+        name << size / MiB << "MiB";
+    } else if (size % KiB == 0) {
+        name << size / KiB << "KiB";
+    } else {
+        name << size << "B";
+    }
+    name << '_';
+    PrintTo(layout, &name);
+    name << '_';
+    PrintTo(direction, &name);
+    return name.str();
 }
 
 }  // namespace vantor::fixture

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,21 @@ inline constexpr std::size_t MiB = 1024 * 1024;
 
 enum class Layout { farPointer, flatPointer };
 enum class Direction { upward, downward };
+
+// Shapes in test names and messages: "far" or "flat", "upward" or "downward", and the three
+// together as in "1MiB_far_upward".
+void PrintTo(Layout layout, std::ostream* out);
+void PrintTo(Direction direction, std::ostream* out);
+std::string shapeName(std::size_t size, Layout layout, Direction direction);
+
+// Names the cases of a suite over std::tuple<std::size_t, Layout, Direction>.
+struct ShapeName {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        const auto& [size, layout, direction] = info.param;
+        return shapeName(size, layout, direction);
+    }
+};
 
 struct ModuleSpec {
     std::uint8_t type = 0;

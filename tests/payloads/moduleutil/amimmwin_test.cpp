@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AmimmwinExtract,
     ::testing::Combine(::testing::Values(512 * KiB, 2 * MiB),
                        ::testing::Values(Layout::farPointer, Layout::flatPointer),
-                       ::testing::Values(Direction::upward, Direction::downward)));
+                       ::testing::Values(Direction::upward, Direction::downward)),
+    fixture::ShapeName());
 
 struct ErrorCase {
     const char* name;

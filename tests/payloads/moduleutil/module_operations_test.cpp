@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ExtractShapes,
     ::testing::Combine(::testing::Values(256 * KiB, 1 * MiB, 4 * MiB),
                        ::testing::Values(Layout::farPointer, Layout::flatPointer),
-                       ::testing::Values(Direction::upward, Direction::downward)));
+                       ::testing::Values(Direction::upward, Direction::downward)),
+    fixture::ShapeName());
 
 TEST(Extract, TheLastOfTwoModulesOfATypeAndModulesBeforeABreak) {
     RomBuilder rom;
@@ -166,6 +167,10 @@ struct ReplaceCase {
     std::size_t size;
     std::uint8_t flags;
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Replace : public ::testing::TestWithParam<ReplaceCase> {};
 

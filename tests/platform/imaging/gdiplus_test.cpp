@@ -107,13 +107,23 @@ TEST(GdiplusStartup, ImagesNeedARunningSession) {
     stream->Release();
 }
 
-class Reencoding : public ::testing::TestWithParam<std::vector<std::string>> {};
+// A BMP that ImageMagick writes: convert's output options and prefix.
+struct BmpForm {
+    const char* name;
+    std::vector<std::string> output;
+};
+
+void PrintTo(const BmpForm& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class Reencoding : public ::testing::TestWithParam<BmpForm> {};
 
 TEST_P(Reencoding, TurnsABmpInMemoryIntoAJpeg) {
     GdiplusSession session;
     TempFolder folder;
     const Text path = folder.file("logo.bmp");
-    tools::drawWithImageMagick(tools::plasmaSource(640, 480), GetParam(), path);
+    tools::drawWithImageMagick(tools::plasmaSource(640, 480), GetParam().output, path);
     const ByteBuffer bmp = tools::readBytes(path);
 
     ByteBuffer output = {9, 9};
@@ -131,11 +141,12 @@ TEST_P(Reencoding, TurnsABmpInMemoryIntoAJpeg) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bmps, Reencoding,
-    ::testing::Values(std::vector<std::string>{"-type", "TrueColor", "-compress", "none", "BMP3:"},
-                      std::vector<std::string>{"-colors", "256", "-compress", "none", "BMP3:"},
-                      std::vector<std::string>{"-colors", "200", "-compress", "RLE", "BMP3:"},
-                      std::vector<std::string>{"-colors", "16", "-compress", "none", "BMP3:"},
-                      std::vector<std::string>{"BMP:"}));
+    ::testing::Values(BmpForm{"TrueColour", {"-type", "TrueColor", "-compress", "none", "BMP3:"}},
+                      BmpForm{"Colours256", {"-colors", "256", "-compress", "none", "BMP3:"}},
+                      BmpForm{"Colours200Rle", {"-colors", "200", "-compress", "RLE", "BMP3:"}},
+                      BmpForm{"Colours16", {"-colors", "16", "-compress", "none", "BMP3:"}},
+                      BmpForm{"ImageMagickDefault", {"BMP:"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReencodingInPlace, ReadsTheSourceBeforeWritingTheOutput) {
     GdiplusSession session;

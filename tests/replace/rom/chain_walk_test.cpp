@@ -2,6 +2,8 @@
 // the links that must end it (outside the image, loops).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <tuple>
 
 #include "replace/rom/amibios_image.h"
@@ -31,6 +33,18 @@ struct LayoutBytesCase {
     LinkLayout expected;
 };
 
+// "01_02_far": the bytes five and four before the end of the image, and the layout they give.
+std::string layoutBytesName(const LayoutBytesCase& c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02X_%02X_%s", c.fiveBefore, c.fourBefore,
+                  c.expected == LinkLayout::farPointer ? "far" : "flat");
+    return name;
+}
+
+void PrintTo(const LayoutBytesCase& c, std::ostream* out) {
+    *out << layoutBytesName(c);
+}
+
 class LayoutBytes : public ::testing::TestWithParam<LayoutBytesCase> {};
 
 TEST_P(LayoutBytes, DecideTheLayoutAndTheWalkFollowsIt) {
@@ -55,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LayoutBytes,
                                            LayoutBytesCase{0x00, 0x03, LinkLayout::farPointer},
                                            LayoutBytesCase{0x01, 0x03, LinkLayout::flatPointer},
                                            LayoutBytesCase{0xFF, 0xFF, LinkLayout::flatPointer},
-                                           LayoutBytesCase{0x80, 0x80, LinkLayout::farPointer}));
+                                           LayoutBytesCase{0x80, 0x80, LinkLayout::farPointer}),
+                         [](const auto& info) { return layoutBytesName(info.param); });
 
 using SizeLayoutDirection = std::tuple<std::size_t, Layout, Direction>;
 class ImageShapes : public ::testing::TestWithParam<SizeLayoutDirection> {};
@@ -95,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ImageShapes,
     ::testing::Combine(::testing::Values(256 * KiB, 512 * KiB, 1 * MiB, 2 * MiB, 4 * MiB),
                        ::testing::Values(Layout::farPointer, Layout::flatPointer),
-                       ::testing::Values(Direction::upward, Direction::downward)));
+                       ::testing::Values(Direction::upward, Direction::downward)),
+    fixture::ShapeName());
 
 TEST(RealModeBase, MapsFarPointersToTheEndOfTheImage) {
     struct Case {
