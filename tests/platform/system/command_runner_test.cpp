@@ -18,6 +18,7 @@ namespace vantor {
 namespace {
 
 using testing::entryExists;
+using testing::folderEntries;
 using testing::readText;
 using testing::TempFolder;
 using testing::writeText;
@@ -35,15 +36,6 @@ std::vector<std::string> recordedArguments(const std::string& file) {
         start = end + 1;
     }
     return arguments;
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void installProbe(const std::string& path) {

@@ -19,6 +19,7 @@ namespace vantor {
 namespace {
 
 using testing::entryExists;
+using testing::folderEntries;
 using testing::permissions;
 using testing::readText;
 using testing::TempFolder;
@@ -62,16 +63,6 @@ TEST(WriteFile, FailsWhereNoFileCanBe) {
     EXPECT_FALSE(entryExists(temp / "cut"));
 }
 
-// Every entry of the folder, so that a temporary file left behind shows.
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Lowers the file size limit for this process (a disk that takes only that much), and puts it back.
 class FileSizeLimit {
   public:
@@ -104,7 +95,7 @@ TEST(WriteFileAtomically, ReplacesAFileOrALinkOfThatNameButNeverTheLinksTarget) 
     EXPECT_EQ(readText(temp / "out.rom"), "patched");
     ASSERT_TRUE(writeFileAtomically(temp / "out.rom", asBytes("again")));
     EXPECT_EQ(readText(temp / "out.rom"), "again");
-    EXPECT_EQ(entriesOf(temp.path()), (std::vector<std::string>{"chosen.rom", "out.rom"}));
+    EXPECT_EQ(folderEntries(temp.path()), (std::vector<std::string>{"chosen.rom", "out.rom"}));
 }
 
 TEST(WriteFileAtomically, GivesANewFileTheUmasksModeAndKeepsAnExistingFilesMode) {
@@ -126,14 +117,14 @@ TEST(WriteFileAtomically, AFailedWriteLeavesWhatStoodUnderThatName) {
         EXPECT_FALSE(writeFileAtomically(temp / "out.rom", ByteBuffer(4096, 0x5A)));
     }
     EXPECT_EQ(readText(temp / "out.rom"), "the earlier output");
-    EXPECT_EQ(entriesOf(temp.path()), std::vector<std::string>{"out.rom"});
+    EXPECT_EQ(folderEntries(temp.path()), std::vector<std::string>{"out.rom"});
 
     std::filesystem::create_directory(temp / "folder");
     EXPECT_FALSE(writeFileAtomically(temp / "folder", asBytes("x")));
     EXPECT_TRUE(std::filesystem::is_directory(temp / "folder"));
     EXPECT_FALSE(writeFileAtomically(temp / "missing/file", asBytes("x")));
     EXPECT_FALSE(writeFileAtomically("", asBytes("x")));
-    EXPECT_EQ(entriesOf(temp.path()), (std::vector<std::string>{"folder", "out.rom"}));
+    EXPECT_EQ(folderEntries(temp.path()), (std::vector<std::string>{"folder", "out.rom"}));
 }
 
 TEST(ReadFile, AnswersEmptyForWhatIsNotAReadableFile) {

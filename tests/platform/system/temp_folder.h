@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/test_files.h"
 
@@ -53,6 +54,8 @@ std::string readText(const std::string& path);
 // Whether path itself is there (a link counts, even a dangling one). Not named exists: for a
 // std::filesystem::path argument that name would pick std::filesystem::exists, which follows links.
 bool entryExists(const std::string& path);
+// The names of every entry of the folder, sorted, so that a file left behind shows.
+std::vector<std::string> folderEntries(const std::string& folder);
 // The permission bits (07777) of path itself, not of a link's target.
 unsigned permissions(const std::string& path);
 
