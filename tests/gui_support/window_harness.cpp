@@ -85,9 +85,25 @@ void WindowHarness::chooseModule(int index) {
     combo->showPopup();
     processEvents(20);
     QAbstractItemView* view = combo->view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(index, 0)).center());
+    // Through the list's window, as the platform delivers them: the pointer moves over to the
+    // item, then clicks it.
+    QWidget* list = view->window();
+    const QPoint item =
+        view->viewport()->mapTo(list, view->visualRect(view->model()->index(index, 0)).center());
+    QTest::mouseMove(list->windowHandle(), item);
+    QTest::mouseClick(list->windowHandle(), Qt::LeftButton, {}, item);
     processEvents(20);
+}
+
+void WindowHarness::clickModuleBoxTwice() {
+    QComboBox* combo = units().组合框1;
+    // Through the window, as the platform delivers clicks: while the list is open, Qt hands the
+    // second click to the list. Apart, so that the two make no double click.
+    for (const int x : {10, combo->width() - 10}) {
+        QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
+                          combo->mapTo(window_, QPoint(x, combo->height() / 2)));
+        processEvents(20);
+    }
 }
 
 void processEvents(int milliseconds) {

@@ -42,6 +42,9 @@ class WindowHarness {
     void choosePicture(const std::optional<std::filesystem::path>& path);
     // The person opens the module list and clicks the item.
     void chooseModule(int index);
+    // The person opens the module list with a click on the box and closes it with another,
+    // choosing nothing.
+    void clickModuleBoxTwice();
 
   private:
     TempFolder temp_;

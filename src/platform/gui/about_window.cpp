@@ -1,13 +1,26 @@
 #include "platform/gui/about_window.h"
 
 #include <QIcon>
-#include <QScreen>
-#include <QTimer>
+#include <QIconEngine>
+#include <QKeyEvent>
 
 #include "platform/gui/handler_dispatch.h"
+#include "platform/gui/outer_size.h"
 #include "ui_about_window.h"
 
 namespace vantor::gui {
+
+namespace {
+// An icon with no picture at any size. A window given the null icon shows the application's
+// instead; this one leaves the window without any.
+class NoPictureIconEngine : public QIconEngine {
+  public:
+    void paint(QPainter*, const QRect&, QIcon::Mode, QIcon::State) override {}
+    QIconEngine* clone() const override { return new NoPictureIconEngine; }
+    QPixmap pixmap(const QSize&, QIcon::Mode, QIcon::State) override { return {}; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {}; }
+};
+}  // namespace
 
 Text hostOfWebAddress(const Text& webAddress) {
     Text rest = webAddress;
@@ -25,8 +38,8 @@ AboutWindow::AboutWindow(AboutWindowHandlers handlers, const AboutContent& conte
       ui_(std::make_unique<Ui::AboutWindow>()),
       handlers_(std::move(handlers)) {
     ui_->setupUi(this);
-    setWindowIcon(QIcon());
-    setFixedSize(kOuterWidth, kOuterHeight);
+    setWindowIcon(QIcon(new NoPictureIconEngine));
+    new OuterSizeKeeper(this, QSize(kOuterWidth, kOuterHeight));
     setModal(true);
 
     ui_->图片框2->setPixmap(QIcon(QStringLiteral(":/vantor/mail.ico")).pixmap(55, 55));
@@ -50,17 +63,14 @@ AboutWindow::AboutWindow(AboutWindowHandlers handlers, const AboutContent& conte
 
 AboutWindow::~AboutWindow() = default;
 
-void AboutWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        const QSize frameExtra = frameGeometry().size() - geometry().size();
-        setFixedSize(kOuterWidth - frameExtra.width(), kOuterHeight - frameExtra.height());
-        if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    });
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
+    // Only the close button, the system menu and Alt+F4 close the window; a dialog would also
+    // close on Escape.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace vantor::gui

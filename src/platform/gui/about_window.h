@@ -41,7 +41,7 @@ class AboutWindow : public QDialog {
     Ui::AboutWindow& units() { return *ui_; }
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     std::unique_ptr<Ui::AboutWindow> ui_;

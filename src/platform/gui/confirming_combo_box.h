@@ -1,6 +1,8 @@
-// A drop-down list that reports every confirmation of the user, like the Windows combo box's
-// "selection ended OK" notice: choosing an item (the same one again included) and closing the open
-// list without choosing one. Selections made by the program raise nothing.
+// A drop-down list that reports the user's confirmations, like the Windows combo box's "selection
+// ended OK" notice: an item chosen in the list or by keyboard (the selected one again included),
+// and the open list closed by a click on the box itself or by Enter without a choice. Closing the
+// list in any other way (Escape, a click elsewhere, the box disabled, the window minimised) and
+// selections made by the program raise nothing.
 #pragma once
 
 #include <QComboBox>
@@ -10,13 +12,18 @@ class ConfirmingComboBox : public QComboBox {
   public:
     explicit ConfirmingComboBox(QWidget* parent = nullptr);
 
-    void showPopup() override;
-    void hidePopup() override;
-
   signals:
     void selectionConfirmed();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
-    bool popupOpen_ = false;
-    bool activatedWhileOpen_ = false;
+    bool filterListEvent(QEvent* event);
+    bool filterViewEvent(QEvent* event);
+
+    QWidget* list_ = nullptr;  // the popup that holds the item view
+    // Both marks live only while the list is on screen.
+    bool listOpen_ = false;
+    bool closingConfirms_ = false;
 };

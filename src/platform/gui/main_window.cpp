@@ -4,30 +4,18 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QIcon>
-#include <QScreen>
 
 #include "platform/gui/handler_dispatch.h"
+#include "platform/gui/outer_size.h"
 #include "ui_main_window.h"
 
 namespace vantor::gui {
 
-namespace {
-void centreOnScreen(QWidget* window) {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
-}  // namespace
-
 void useDefaultGuiFont() {
     QFont font = QApplication::font();
     // A CJK face first: its Latin letters are narrow enough for the captions' rectangles.
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      font.family()});
+    font.setFamilies(
+        {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
     font.setPointSize(9);
     QApplication::setFont(font);
 }
@@ -40,7 +28,7 @@ MainWindow::MainWindow(MainWindowHandlers handlers)
       handlers_(std::move(handlers)) {
     ui_->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/vantor/vantor.ico")));
-    setFixedSize(kOuterWidth, kOuterHeight);
+    new OuterSizeKeeper(this, QSize(kOuterWidth, kOuterHeight));
 
     // The list view keeps the order in which rows are inserted; its header only labels.
     QTreeWidget* list = ui_->超级列表框1;
@@ -95,25 +83,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // The frame is known only once the window is on screen: keep the outer size, border and
-    // caption included, and centre the window once.
-    QTimer::singleShot(0, this, [this] { fitOuterSize(); });
-}
-
-void MainWindow::fitOuterSize() {
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    const QSize client(kOuterWidth - frameExtra.width(), kOuterHeight - frameExtra.height());
-    if (client != size()) {
-        setFixedSize(client);
-    }
-    if (!centred_) {
-        centred_ = true;
-        centreOnScreen(this);
-    }
 }
 
 }  // namespace vantor::gui

@@ -46,16 +46,12 @@ class MainWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
   private:
-    void fitOuterSize();
-
     std::unique_ptr<Ui::MainWindow> ui_;
     MainWindowHandlers handlers_;
     QTimer* blinkTimer_ = nullptr;
     bool created_ = false;
-    bool centred_ = false;
 };
 
 }  // namespace vantor::gui

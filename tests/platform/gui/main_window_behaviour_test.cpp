@@ -1,10 +1,12 @@
 // What the main window does on its own: the path boxes pass the focus on, the module prompt
 // blinks, the status list shows its newest line, and combo-box confirmations reach the handler.
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "common/status_list.h"
 #include "common/unit_names.h"
@@ -111,29 +113,79 @@ TEST_F(MainWindowBehaviour, ReportFailureShowsTheLineBeforeTheBoxAndKeepsIt) {
                                                                 {"信息一", MB_OK, "信息"}}));
 }
 
-TEST(ConfirmingComboBoxTest, ReportsChoicesAndClosingWithoutChoiceButNotProgramSelections) {
-    testApplication();
-    ConfirmingComboBox combo;
-    combo.addItems({"a", "b", "c"});
-    combo.setCurrentIndex(-1);
-    combo.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
-    QSignalSpy confirmed(&combo, &ConfirmingComboBox::selectionConfirmed);
+// The box alone, offscreen; the same under a window manager with real input is in the desktop
+// tests.
+class ConfirmingComboBoxTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        combo.addItems({"a", "b", "c"});
+        combo.setCurrentIndex(-1);
+        combo.resize(200, 24);
+        combo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    }
+    // As the platform delivers a click: through the window, which hands it to an open list.
+    void clickBox(int x) {
+        QTest::mouseClick(combo.windowHandle(), Qt::LeftButton, {}, QPoint(x, 12));
+        processEvents();
+    }
+    QWidget* list() { return combo.view()->window(); }
 
-    combo.setCurrentIndex(1);  // the program selects: no event
+    QApplication& application = testApplication();
+    ConfirmingComboBox combo;
+    QSignalSpy confirmed{&combo, &ConfirmingComboBox::selectionConfirmed};
+};
+
+TEST_F(ConfirmingComboBoxTest, ReportsChoicesButNotProgramSelections) {
+    combo.setCurrentIndex(1);
     processEvents();
     EXPECT_EQ(confirmed.count(), 0);
-
-    combo.showPopup();
-    processEvents(20);
-    combo.hidePopup();  // closed without a choice
-    processEvents(20);
-    EXPECT_EQ(confirmed.count(), 1);
 
     emit combo.activated(2);  // the user's choice, the same item again included
     emit combo.activated(2);
     processEvents();
-    EXPECT_EQ(confirmed.count(), 3);
+    EXPECT_EQ(confirmed.count(), 2);
+}
+
+TEST_F(ConfirmingComboBoxTest, ClosingTheListConfirmsOnlyByAClickOnTheBoxOrEnter) {
+    struct Case {
+        const char* closing;
+        std::function<void()> close;
+        int confirmations;
+    };
+    const Case cases[] = {
+        {"click on the box", [&] { clickBox(190); }, 1},
+        {"Enter, nothing highlighted", [&] { QTest::keyClick(combo.view(), Qt::Key_Return); }, 1},
+        {"Escape", [&] { QTest::keyClick(combo.view(), Qt::Key_Escape); }, 0},
+        {"closed by the program", [&] { combo.hidePopup(); }, 0},
+        {"box disabled", [&] { combo.setEnabled(false); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closing);
+        combo.setEnabled(true);
+        confirmed.clear();
+        clickBox(10);
+        ASSERT_TRUE(list()->isVisible());
+        EXPECT_GE(list()->geometry().top(), combo.mapToGlobal(QPoint(0, combo.height() - 1)).y())
+            << "the list drops below the box";
+        c.close();
+        processEvents();
+        EXPECT_FALSE(list()->isVisible());
+        EXPECT_EQ(confirmed.count(), c.confirmations);
+        EXPECT_EQ(combo.currentIndex(), -1);
+    }
+}
+
+TEST_F(ConfirmingComboBoxTest, AClickOnTheEmptyBoxLeavesNothingForALaterClose) {
+    combo.clear();
+    clickBox(10);
+    EXPECT_FALSE(list()->isVisible()) << "an empty box opens no list";
+    combo.setEnabled(false);  // which closes an open list
+    processEvents();
+    combo.setEnabled(true);
+    combo.hidePopup();
+    processEvents();
+    EXPECT_EQ(confirmed.count(), 0);
 }
 
 }  // namespace

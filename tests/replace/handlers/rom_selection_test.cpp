@@ -173,11 +173,7 @@ TEST_F(RomSelection, AnImageWithoutModule0EMakesThePromptBlinkAndDisablesExecute
     EXPECT_TRUE(enabled(unit::组合框1));
 
     // Opening and closing the list without a choice keeps it blinking.
-    QComboBox* combo = harness.units().组合框1;
-    combo->showPopup();
-    processEvents(20);
-    combo->hidePopup();
-    processEvents(20);
+    harness.clickModuleBoxTwice();
     EXPECT_EQ(harness.platform().interval(unit::时钟1), 350);
     EXPECT_TRUE(enabled(unit::转换格式选择框));
     EXPECT_EQ(g_moduleId, "");
