@@ -42,7 +42,6 @@ class MainWindow : public QWidget {
     void raiseCreatedEvent();
 
     Ui::MainWindow& units() { return *ui_; }
-    QTimer* blinkTimer() { return blinkTimer_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -85,31 +85,40 @@ bool isWindowsHeaderSize(std::uint32_t size) {
     return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-std::optional<BmpLayout> readLayout(const ByteReader& in, BmpForms forms) {
+// What the information header says, and where the colour table would begin.
+struct HeaderFields {
+    BmpLayout layout;
+    std::uint32_t headerSize = 0;
+    std::uint32_t coloursUsed = 0;
+    std::uint64_t tableEntrySize = 4;  // 3 in the 12-byte form
+    std::uint64_t tableStart = 0;
+};
+
+// The file header and either information header form; the size must be one a picture may have.
+std::optional<HeaderFields> readHeaders(const ByteReader& in, bool classicOnly) {
     if (!in.contains(0, kFileHeaderSize + 4) || in.u8(0) != 'B' || in.u8(1) != 'M') {
         return std::nullopt;
     }
-    BmpLayout layout;
+    HeaderFields fields;
+    BmpLayout& layout = fields.layout;
     layout.pixelOffset = in.u32(10);
-    const std::uint32_t headerSize = in.u32(14);
-    const bool classicOnly = forms == BmpForms::uncompressedClassic;
-    if (!in.contains(kFileHeaderSize, headerSize)) {
+    fields.headerSize = in.u32(14);
+    if (!in.contains(kFileHeaderSize, fields.headerSize)) {
         return std::nullopt;
     }
-    std::uint32_t coloursUsed = 0;
-    std::uint64_t tableEntrySize = 4;
-    std::uint64_t tableStart = kFileHeaderSize + headerSize;
-    if (headerSize == 12) {
+    fields.tableStart = kFileHeaderSize + fields.headerSize;
+    if (fields.headerSize == 12) {
         layout.width = in.u16(18);
         layout.height = in.u16(20);
         layout.bitCount = in.u16(24);
-        tableEntrySize = 3;
-    } else if (isWindowsHeaderSize(headerSize) && !(classicOnly && headerSize != 40)) {
+        fields.tableEntrySize = 3;
+    } else if (isWindowsHeaderSize(fields.headerSize) &&
+               !(classicOnly && fields.headerSize != 40)) {
         layout.width = in.s32(18);
         layout.height = in.s32(22);
         layout.bitCount = in.u16(28);
         layout.compression = in.u32(30);
-        coloursUsed = in.u32(46);
+        fields.coloursUsed = in.u32(46);
     } else {
         return std::nullopt;
     }
@@ -120,68 +129,86 @@ std::optional<BmpLayout> readLayout(const ByteReader& in, BmpForms forms) {
     if (!isPictureSizeAllowed(layout.width, layout.height)) {
         return std::nullopt;
     }
+    return fields;
+}
 
+// The depth and compression must go together; bit-field masks are read, the default ones set.
+bool readPixelFormat(const ByteReader& in, bool classicOnly, HeaderFields& fields) {
+    BmpLayout& layout = fields.layout;
     const int bits = layout.bitCount;
     switch (layout.compression) {
         case kRgb:
             if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-                return std::nullopt;
+                return false;
             }
             if (bits == 16) {
                 layout.masks = *masksFrom(0x7C00, 0x03E0, 0x001F);
             } else if (bits == 32) {
                 layout.masks = *masksFrom(0xFF0000, 0x00FF00, 0x0000FF);
             }
-            break;
+            return true;
         case kRle8:
         case kRle4:
-            if (classicOnly || layout.topDown || bits != (layout.compression == kRle8 ? 8 : 4)) {
-                return std::nullopt;
-            }
-            break;
+            return !classicOnly && !layout.topDown && bits == (layout.compression == kRle8 ? 8 : 4);
         case kBitFields: {
             if (bits != 16 && bits != 32) {
-                return std::nullopt;
+                return false;
             }
             // The 40-byte header keeps its three masks after itself; the longer ones inside.
             const std::uint64_t maskOffset = kFileHeaderSize + 40;
             if (!in.contains(maskOffset, 12)) {
-                return std::nullopt;
+                return false;
             }
             const auto masks =
                 masksFrom(in.u32(maskOffset), in.u32(maskOffset + 4), in.u32(maskOffset + 8));
             if (!masks) {
-                return std::nullopt;
+                return false;
             }
             layout.masks = *masks;
-            if (headerSize == 40) {
-                tableStart += 12;
+            if (fields.headerSize == 40) {
+                fields.tableStart += 12;
             }
-            break;
+            return true;
         }
         default:
-            return std::nullopt;
+            return false;
     }
+}
 
-    if (layout.pixelOffset < tableStart || layout.pixelOffset > in.size()) {
+// The colour table of an indexed picture: as many entries as it says and as fit before the
+// pixels, the rest black. False when the pixels would begin inside the headers or past the end.
+bool readColourTable(const ByteReader& in, HeaderFields& fields) {
+    BmpLayout& layout = fields.layout;
+    if (layout.pixelOffset < fields.tableStart || layout.pixelOffset > in.size()) {
+        return false;
+    }
+    if (layout.bitCount > 8) {
+        return true;
+    }
+    const std::uint64_t fullTable = std::uint64_t{1} << layout.bitCount;
+    std::uint64_t count = fields.coloursUsed == 0
+                              ? fullTable
+                              : std::min<std::uint64_t>(fields.coloursUsed, fullTable);
+    count = std::min(count, (layout.pixelOffset - fields.tableStart) / fields.tableEntrySize);
+    if (count == 0) {
+        return false;
+    }
+    layout.palette.assign(static_cast<std::size_t>(fullTable), Rgb{});
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = fields.tableStart + i * fields.tableEntrySize;
+        layout.palette[static_cast<std::size_t>(i)] = {in.u8(entry + 2), in.u8(entry + 1),
+                                                       in.u8(entry)};
+    }
+    return true;
+}
+
+std::optional<BmpLayout> readLayout(const ByteReader& in, BmpForms forms) {
+    const bool classicOnly = forms == BmpForms::uncompressedClassic;
+    std::optional<HeaderFields> fields = readHeaders(in, classicOnly);
+    if (!fields || !readPixelFormat(in, classicOnly, *fields) || !readColourTable(in, *fields)) {
         return std::nullopt;
     }
-    if (bits <= 8) {
-        const std::uint64_t fullTable = std::uint64_t{1} << bits;
-        std::uint64_t count =
-            coloursUsed == 0 ? fullTable : std::min<std::uint64_t>(coloursUsed, fullTable);
-        count = std::min(count, (layout.pixelOffset - tableStart) / tableEntrySize);
-        if (count == 0) {
-            return std::nullopt;
-        }
-        layout.palette.assign(static_cast<std::size_t>(fullTable), Rgb{});
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t entry = tableStart + i * tableEntrySize;
-            layout.palette[static_cast<std::size_t>(i)] = {in.u8(entry + 2), in.u8(entry + 1),
-                                                           in.u8(entry)};
-        }
-    }
-    return layout;
+    return std::move(fields->layout);
 }
 
 std::uint64_t storedRowLength(const BmpLayout& layout) {
