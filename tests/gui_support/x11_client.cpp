@@ -101,6 +101,11 @@ std::optional<QMargins> X11Client::frameExtents(std::uint32_t window) {
                     static_cast<int>(v[3]));
 }
 
+std::uint32_t X11Client::activeWindow() {
+    const std::vector<std::uint32_t> active = cardinals(root_, "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active[0];
+}
+
 QRect X11Client::clientArea(std::uint32_t window) {
     const auto geometry =
         own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));

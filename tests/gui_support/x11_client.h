@@ -32,6 +32,8 @@ class X11Client {
     // answer, which it gives only once it handles requests; false at the deadline.
     bool windowManagerAnswers(std::chrono::steady_clock::time_point deadline);
 
+    // The window the window manager gives the keyboard to (_NET_ACTIVE_WINDOW); 0 for none.
+    std::uint32_t activeWindow();
     // The frame the window manager has drawn around the window (_NET_FRAME_EXTENTS).
     std::optional<QMargins> frameExtents(std::uint32_t window);
     // The window's own area in screen coordinates, frame excluded.

@@ -51,6 +51,23 @@ QRect outerOnceFitted(const QWidget& window, QSize outer) {
     return result;
 }
 
+// The outer rectangle once it has come to the expected one, or the last one seen when it does not
+// within the wait: a window manager frames, fits and moves a window in several steps, and on a
+// loaded machine a look may fall between two of them.
+QRect outerOnceAt(const QWidget& window, QRect expected) {
+    const std::uint32_t id = xWindowOf(window);
+    QRect seen;
+    waitUntil([&] {
+        const auto frame = x11().frameExtents(id);
+        if (!frame) {
+            return false;
+        }
+        seen = x11().clientArea(id).marginsAdded(*frame);
+        return seen == expected;
+    });
+    return seen;
+}
+
 QRect centredOnScreen(const QWidget& window, QSize outer) {
     QRect expected(QPoint(), outer);
     expected.moveCenter(window.screen()->availableGeometry().center());
@@ -107,9 +124,11 @@ class DesktopWindows : public ::testing::Test {
 
 TEST_F(DesktopWindows, MainWindowStartsAtItsOuterSizeCentredAndKeepsIt) {
     const QSize outer(gui::MainWindow::kOuterWidth, gui::MainWindow::kOuterHeight);
-    const QRect first = outerOnceFitted(harness.window(), outer);
+    const QRect centred = centredOnScreen(harness.window(), outer);
+    const QRect first = outerOnceAt(harness.window(), centred);
     ASSERT_EQ(first.size(), outer) << "the client area was not fitted to the frame";
-    EXPECT_EQ(first, centredOnScreen(harness.window(), outer));
+    ASSERT_EQ(first, centred);
+    waitUntil([&] { return harness.window().frameGeometry() == first; });
     EXPECT_EQ(harness.window().frameGeometry(), first) << "Qt sees the same frame";
 
     // Minimised and restored, it keeps its size and place.
@@ -118,7 +137,7 @@ TEST_F(DesktopWindows, MainWindowStartsAtItsOuterSizeCentredAndKeepsIt) {
     harness.window().showNormal();
     harness.window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.window()));
-    EXPECT_EQ(outerOnceFitted(harness.window(), outer), first);
+    EXPECT_EQ(outerOnceAt(harness.window(), first), first);
 }
 
 TEST_F(DesktopWindows, MainWindowAsksForMinimiseAndCloseButNotMaximiseOrResize) {
@@ -141,9 +160,10 @@ TEST_F(DesktopWindows, AboutWindowOpensAtItsOuterSizeCentredEveryTime) {
     for (int opening = 0; opening < 2; ++opening) {
         SCOPED_TRACE(opening);
         withAboutWindow([&](gui::AboutWindow& about) {
-            const QRect shown = outerOnceFitted(about, outer);
+            const QRect centred = centredOnScreen(about, outer);
+            const QRect shown = outerOnceAt(about, centred);
             ASSERT_EQ(shown.size(), outer) << "the client area was not fitted to the frame";
-            EXPECT_EQ(shown, centredOnScreen(about, outer));
+            EXPECT_EQ(shown, centred);
         });
     }
 }
@@ -216,9 +236,19 @@ TEST_P(ClosingTheAboutWindow, EscapeLeavesItOpenThisClosesIt) {
         about.removeEventFilter(&escape);
         EXPECT_TRUE(about.isVisible()) << "Escape closed the About window";
 
-        GetParam().close(about, outer);
-        EXPECT_TRUE(waitUntil([&] { return !about.isVisible(); }))
-            << GetParam().name << " did not close it";
+        // The window manager's own key bindings go to the window it holds active, which it may
+        // learn only after the toolkit has seen the focus.
+        ASSERT_TRUE(waitUntil([&] { return x11().activeWindow() == xWindowOf(about); }))
+            << "the window manager never made the About window active";
+        // On a heavily loaded machine the window manager may let a synthetic key or click go
+        // while it is busy; a person would try again. A window that ignores the way of closing
+        // stays open however often it comes.
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+            GetParam().close(about, outer);
+            closed = QTest::qWaitFor([&] { return !about.isVisible(); }, 7000);
+        }
+        EXPECT_TRUE(closed) << GetParam().name << " did not close it";
     });
 }
 
