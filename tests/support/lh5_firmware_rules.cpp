@@ -1,5 +1,6 @@
 #include "support/lh5_firmware_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <stdexcept>
@@ -141,10 +142,8 @@ PrefixCode readDirectTable(BitSource& in, int countBits, unsigned alphabet, bool
     while (lengths.size() < count) {
         lengths.push_back(readDirectLength(in));
         if (withSkip && lengths.size() == 3) {
-            const unsigned zeros = in.bits(2);
-            if (lengths.size() + zeros > count) {
-                throw Fault(std::string("the ") + table + " table skips past its count");
-            }
+            // A skip past the count clears entries that are unused anyway.
+            const unsigned zeros = std::min(in.bits(2), count - 3);
             lengths.insert(lengths.end(), zeros, 0);
         }
     }
@@ -168,10 +167,10 @@ PrefixCode readLiteralTable(BitSource& in, const PrefixCode& codeLengths, bool& 
             continue;
         }
         const unsigned zeros = item == 0 ? 1 : item == 1 ? 3 + in.bits(4) : 20 + in.bits(9);
-        if (lengths.size() + zeros > count) {
-            throw Fault("a zero run of the literal/length table passes its count");
+        if (lengths.size() + zeros > kLiteralLengthAlphabet) {
+            throw Fault("a zero run of the literal/length table passes the alphabet");
         }
-        lengths.insert(lengths.end(), zeros, 0);
+        lengths.insert(lengths.end(), std::min<std::size_t>(zeros, count - lengths.size()), 0);
     }
     return PrefixCode::fromLengths(lengths, "literal/length");
 }

@@ -5,82 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "payloads/moduleutil/lh5/lh5.h"
+#include "support/lh5_hand_streams.h"
 
 namespace vantor::testing {
 namespace {
 
-class Bits {
-  public:
-    void put(unsigned value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            bits_.push_back((value >> i) & 1u);
-        }
-    }
-    std::size_t size() const { return bits_.size(); }
-    // Zero bits up to a whole byte, then the bytes the caller adds.
-    ByteBuffer bytes(std::initializer_list<std::uint8_t> after = {}) const {
-        ByteBuffer out((bits_.size() + 7) / 8, 0);
-        for (std::size_t i = 0; i < bits_.size(); ++i) {
-            out[i / 8] |= static_cast<std::uint8_t>(bits_[i] << (7 - i % 8));
-        }
-        out.insert(out.end(), after);
-        return out;
-    }
-
-  private:
-    std::vector<unsigned> bits_;
-};
-
-// The code-length table used below: symbols 0-3 with codes of two bits each, so the code of
-// symbol s is s itself.
-void putCodeLengthTable(Bits& b) {
-    b.put(4, 5);
-    b.put(2, 3);
-    b.put(2, 3);
-    b.put(2, 3);
-    b.put(0, 2);  // no lengths skipped
-    b.put(2, 3);
-}
-
-void putZeroRun(Bits& b, unsigned run) {
-    while (run >= 20) {
-        const unsigned piece = std::min(run, 531u);
-        b.put(2, 2);
-        b.put(piece - 20, 9);
-        run -= piece;
-    }
-    if (run >= 3) {
-        b.put(1, 2);
-        b.put(run - 3, 4);
-        run = 0;
-    }
-    for (; run > 0; --run) {
-        b.put(0, 2);
-    }
-}
-
-// A block whose literal/length code holds the two symbols low < high, one bit each (low is 0,
-// high is 1), and whose distance code holds distances 1 and 2 (slots 0 and 1, one bit each).
-struct TwoSymbolBlock {
-    unsigned low;
-    unsigned high;
-
-    void header(Bits& b, unsigned symbols) const {
-        b.put(symbols, 16);
-        putCodeLengthTable(b);
-        b.put(high + 1, 9);
-        putZeroRun(b, low);
-        b.put(3, 2);  // length 1
-        putZeroRun(b, high - low - 1);
-        b.put(3, 2);
-        b.put(2, 4);
-        b.put(1, 3);
-        b.put(1, 3);
-    }
-};
-
 // Literals 'A' (bit 0) and 'B' (bit 1) in turn.
-void putLiterals(Bits& b, std::size_t count, ByteBuffer& data) {
+void putLiterals(HandBits& b, std::size_t count, ByteBuffer& data) {
     for (std::size_t i = 0; i < count; ++i) {
         b.put(i % 2, 1);
         data.push_back(i % 2 ? 'B' : 'A');
@@ -90,9 +21,9 @@ void putLiterals(Bits& b, std::size_t count, ByteBuffer& data) {
 constexpr TwoSymbolBlock kAB{'A', 'B'};
 
 TEST(Lh5FirmwareRules, AStreamThatKeepsThemDecodesAndPasses) {
-    Bits b;
+    HandBits b;
     ByteBuffer data;
-    kAB.header(b, 3000);
+    kAB.putHeader(b, 3000);
     putLiterals(b, 3000, data);
     const Lh5RulesReport report = checkLh5Stream(b.bytes({0x00}), data.size());
     EXPECT_TRUE(report.followsFirmwareRules()) << report.describe();
@@ -105,9 +36,9 @@ TEST(Lh5FirmwareRules, AStreamThatKeepsThemDecodesAndPasses) {
 
 TEST(Lh5FirmwareRules, MatchesCopyFromTheOutput) {
     // 'A', then a copy of 3 from distance 1 ('A' 'A' 'A'), with 'A' and match length 3 (256).
-    Bits b;
+    HandBits b;
     const TwoSymbolBlock block{'A', 256};
-    block.header(b, 2);
+    block.putHeader(b, 2);
     b.put(0, 1);
     b.put(1, 1);
     b.put(0, 1);  // distance 1
@@ -116,8 +47,8 @@ TEST(Lh5FirmwareRules, MatchesCopyFromTheOutput) {
     EXPECT_EQ(report.output, ByteBuffer(4, 'A'));
     EXPECT_EQ(lh5::decompressLh5(b.bytes({0x00}), 4), ByteBuffer(4, 'A'));
     // The same with distance 2 reaches before the start.
-    Bits far;
-    block.header(far, 2);
+    HandBits far;
+    block.putHeader(far, 2);
     far.put(0, 1);
     far.put(1, 1);
     far.put(1, 1);
@@ -126,14 +57,8 @@ TEST(Lh5FirmwareRules, MatchesCopyFromTheOutput) {
 }
 
 TEST(Lh5FirmwareRules, ASingleFormLiteralTableIsReported) {
-    Bits b;
-    b.put(5, 16);
-    b.put(0, 5);  // code-length table: single form
-    b.put(0, 5);
-    b.put(0, 9);  // literal/length table: single form, 'Z'
-    b.put('Z', 9);
-    b.put(0, 4);  // distance table: single form
-    b.put(0, 4);
+    HandBits b;
+    putSingleFormHeader(b, 5, 'Z');
     const Lh5RulesReport report = checkLh5Stream(b.bytes({0x00}), 5);
     EXPECT_TRUE(report.decoded()) << report.failure;
     EXPECT_EQ(report.output, ByteBuffer(5, 'Z'));
@@ -143,7 +68,7 @@ TEST(Lh5FirmwareRules, ASingleFormLiteralTableIsReported) {
 }
 
 TEST(Lh5FirmwareRules, TablesThatCannotBeBuiltAndShortStreamsAreRefused) {
-    Bits incomplete;
+    HandBits incomplete;
     incomplete.put(1, 16);
     incomplete.put(4, 5);  // lengths 2, 2, 2, 0: a quarter of the code space unused
     incomplete.put(2, 3);
@@ -154,9 +79,9 @@ TEST(Lh5FirmwareRules, TablesThatCannotBeBuiltAndShortStreamsAreRefused) {
     EXPECT_NE(checkLh5Stream(incomplete.bytes({0, 0, 0}), 1).failure.find("complete prefix code"),
               std::string::npos);
 
-    Bits b;
+    HandBits b;
     ByteBuffer data;
-    kAB.header(b, 100);
+    kAB.putHeader(b, 100);
     putLiterals(b, 100, data);
     const ByteBuffer stream = b.bytes({0x00});
     EXPECT_TRUE(checkLh5Stream(stream, 100).decoded());
@@ -175,10 +100,10 @@ struct TwoBlocks {
 
 TwoBlocks twoBlocks(std::size_t before, std::size_t after, TwoSymbolBlock second) {
     TwoBlocks made;
-    Bits b;
-    kAB.header(b, static_cast<unsigned>(before));
+    HandBits b;
+    kAB.putHeader(b, static_cast<unsigned>(before));
     putLiterals(b, before, made.data);
-    second.header(b, static_cast<unsigned>(after));
+    second.putHeader(b, static_cast<unsigned>(after));
     made.secondHeaderEnd = b.size();
     for (std::size_t i = 0; i < after; ++i) {
         b.put(0, 1);
@@ -215,9 +140,9 @@ TEST(Lh5FirmwareRules, TheLastChunkEndsAtTheUnpackedLength) {
 }
 
 TEST(Lh5FirmwareRules, TheTailIsZeroBitsAndOneZeroByte) {
-    Bits b;
+    HandBits b;
     ByteBuffer data;
-    kAB.header(b, 1001);
+    kAB.putHeader(b, 1001);
     putLiterals(b, 1001, data);
     ASSERT_NE(b.size() % 8, 0u) << "the fixture needs padding bits";
     EXPECT_TRUE(checkLh5Stream(b.bytes({0x00}), data.size()).tailProblem.empty());
@@ -245,9 +170,9 @@ TEST(Lh5FirmwareRules, TheTailIsZeroBitsAndOneZeroByte) {
 }
 
 TEST(Lh5FirmwareRules, ABodyIsJudgedUpToItsLengthDword) {
-    Bits b;
+    HandBits b;
     ByteBuffer data;
-    kAB.header(b, 50);
+    kAB.putHeader(b, 50);
     putLiterals(b, 50, data);
     const ByteBuffer stream = b.bytes({0x00});
     ByteBuffer body = {0, 0, 0, 0, 50, 0, 0, 0};

@@ -10,9 +10,10 @@ namespace vantor::lh5 {
 
 // The raw -lh5- stream of the input (no archive header, no end marker).
 vantor::ByteBuffer compressLh5(vantor::Bytes input);
-// Decodes a raw -lh5- stream with liblhasa; nullopt unless it decodes to exactly expectedLength
-// bytes (a stream that ends early, is damaged, or holds more is refused). Never reads outside the
-// stream.
+// The first expectedLength bytes a raw -lh5- stream decodes to, as a firmware's decoder reads it:
+// whatever follows the code that makes the last of them is not looked at. Nothing when the stream
+// ends before that length, holds a table that is no complete prefix code, or a match reaching
+// before the start. Never reads outside the stream.
 std::optional<vantor::ByteBuffer> decompressLh5(vantor::Bytes stream, std::size_t expectedLength);
 
 }  // namespace vantor::lh5

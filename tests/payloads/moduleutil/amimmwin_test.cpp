@@ -97,6 +97,34 @@ TEST(Amimmwin, ReplaceThenExtractGivesTheFileBack) {
     }
 }
 
+// A real variant of the body: its first dword is the module's dataSize, so it also covers the
+// 0xFF filler up to a dword after the stream. A firmware never reads past the last code.
+TEST(Amimmwin, UnpacksABodyWhoseLengthCoversTheFiller) {
+    std::size_t withFiller = 0;
+    for (std::size_t length = 3000; length < 3012; ++length) {
+        const ByteBuffer picture = fixture::patternBytes(length, 9);
+        const ByteBuffer stream = lh5::compressLh5(picture);
+        ByteBuffer body(8, 0);
+        body.insert(body.end(), stream.begin(), stream.end());
+        body.resize((body.size() + 3) / 4 * 4, 0xFF);
+        withFiller += body.size() - 8 - stream.size() > 0 ? 1 : 0;
+        putU32(body, 0, static_cast<std::uint32_t>(body.size()));
+        putU32(body, 4, static_cast<std::uint32_t>(picture.size()));
+        RomBuilder rom;
+        rom.addModule({.type = 0x0E, .flags = 0x00, .data = body});
+        TempFolder folder;
+        writeBytes(folder.path() / "A.ROM", rom.build());
+
+        const ChildResult unpacked = run(folder, {"A.ROM", "/E", "0E", "old", "/U"});
+        EXPECT_EQ(unpacked.output, std::string(kSuccess) + "\n") << length;
+        EXPECT_EQ(readBytes(folder.path() / "old"), picture) << length;
+        // Without /U the body goes out as its first dword says.
+        EXPECT_EQ(run(folder, {"A.ROM", "/E", "0E", "stored"}).exitCode, 0);
+        EXPECT_EQ(readBytes(folder.path() / "stored"), body) << length;
+    }
+    EXPECT_GT(withFiller, 0u);
+}
+
 using Shape = std::tuple<std::size_t, Layout, Direction>;
 class AmimmwinExtract : public ::testing::TestWithParam<Shape> {};
 
