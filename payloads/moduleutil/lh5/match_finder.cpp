@@ -117,12 +117,12 @@ class BinaryTrees {
 
 }  // namespace
 
-MatchTable::MatchTable(Bytes input, std::size_t niceLength) {
-    const std::size_t n = input.size();
-    segments_.resize((n + kSegmentSize - 1) / kSegmentSize);
+MatchTable::MatchTable(Bytes input, std::size_t begin, std::size_t end, std::size_t niceLength)
+    : begin_(begin) {
+    segments_.resize((end - begin + kSegmentSize - 1) / kSegmentSize);
     forEachInParallel(segments_.size(), [&](std::size_t s) {
-        const std::size_t begin = s * kSegmentSize;
-        search(input, niceLength, segments_[s], begin, std::min(n, begin + kSegmentSize));
+        const std::size_t first = begin + s * kSegmentSize;
+        search(input, niceLength, segments_[s], first, std::min(end, first + kSegmentSize));
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/byte_reader.h"
 #include "payloads/moduleutil/lh5/lh5.h"
+#include "support/lh5_firmware_rules.h"
 #include "support/rom_builder.h"
 #include "support/test_files.h"
 
@@ -92,6 +93,8 @@ TEST(Amimmwin, ReplaceThenExtractGivesTheFileBack) {
         EXPECT_EQ(u32(stored, 0), stored.size());
         EXPECT_EQ(u32(stored, 4), picture.size());
         EXPECT_EQ(lh5::decompressLh5(Bytes(stored).subspan(8), u32(stored, 4)), picture);
+        const testing::Lh5RulesReport rules = testing::checkLh5Body(stored);
+        EXPECT_TRUE(rules.followsFirmwareRules()) << rules.describe();
         EXPECT_TRUE(
             strayFiles(folder, {"BIOS ONE.ROM", "my logo.bmp", "LOGO_OLD.UK", "LOGO.BM_"}).empty());
     }
@@ -146,6 +149,7 @@ TEST_P(AmimmwinExtract, CompressedAndUncompressedModules) {
     const ByteBuffer body = readBytes(folder.path() / "body");
     EXPECT_EQ(body.size(), u32(body, 0));
     EXPECT_LE(body.size(), rom.storedDataSize(0));
+    EXPECT_TRUE(testing::checkLh5Body(body).followsFirmwareRules());
     for (const bool unpack : {false, true}) {
         std::vector<std::string> args = {"A.ROM", "/E", "1A", "small"};
         if (unpack) {

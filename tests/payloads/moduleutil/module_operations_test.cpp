@@ -9,6 +9,7 @@
 #include "payloads/moduleutil/module_operations.h"
 #include "replace/rom/amibios_image.h"
 #include "replace/rom/module_checksum.h"
+#include "support/lh5_firmware_rules.h"
 #include "support/rom_builder.h"
 
 namespace vantor::moduleutil {
@@ -191,6 +192,11 @@ TEST_P(Replace, StoresTheFileAndKeepsTheImageSound) {
         const Outcome back = extractModule(next, 0x0E, true);
         ASSERT_TRUE(back.ok()) << back.error;
         EXPECT_EQ(*back.bytes, file);
+        if (!(c.flags & 0x80)) {
+            const testing::Lh5RulesReport rules =
+                testing::checkLh5Body(*extractModule(next, 0x0E, false).bytes);
+            EXPECT_TRUE(rules.followsFirmwareRules()) << rules.describe();
+        }
 
         const std::size_t h = rom.headerOffset(target);
         const std::uint32_t dataSize = u32(next, h);

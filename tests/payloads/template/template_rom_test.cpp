@@ -12,6 +12,7 @@
 #include "replace/rom/module_checksum.h"
 #include "replace/rom/module_list.h"
 #include "replace/rom/module_store.h"
+#include "support/lh5_firmware_rules.h"
 #include "support/rom_builder.h"
 #include "support/test_files.h"
 #include "template_rom.h"
@@ -76,6 +77,10 @@ TEST(TemplateRom, CoreHeaderDateAndChecksums) {
             const auto head = readCompressedBodyHead(Bytes(rom).subspan(m.dataOffset(), 8));
             ASSERT_TRUE(head);
             EXPECT_EQ(m.header.dataSize, roundUpToDword(head->totalLength));
+            const testing::Lh5RulesReport rules =
+                testing::checkLh5Body(Bytes(rom).subspan(m.dataOffset(), m.header.dataSize));
+            EXPECT_TRUE(rules.followsFirmwareRules())
+                << formatModuleId(m.header.typeId) << ": " << rules.describe();
         }
     }
     const std::optional<ChecksumArea> area = findChecksumArea(rom, *chain.core);
@@ -161,6 +166,9 @@ TEST(TemplateRom, RoomForA448KiBLogoThatDoesNotCompress) {
                   0u);
     }
     EXPECT_TRUE(isAreaChecksumSound(changed, *findChecksumArea(changed, *after.core)));
+    const testing::Lh5RulesReport rules = testing::checkLh5Body(
+        Bytes(changed).subspan(after.modules[1].dataOffset(), after.modules[1].header.dataSize));
+    EXPECT_TRUE(rules.followsFirmwareRules()) << rules.describe();
     // The modules above the logo kept their bytes.
     EXPECT_TRUE(std::equal(rom.begin() + templaterom::kUpperModulesOffset, rom.end(),
                            changed.begin() + templaterom::kUpperModulesOffset));
