@@ -85,8 +85,10 @@ FileContent readWholeFile(const Text& path) {
         result.failure = ReadFailure::tooLarge;
         return result;
     }
-    // Read to the end rather than trusting the size, which may change meanwhile.
+    // Read to the end rather than trusting the size, which may change meanwhile; room for the
+    // size it has now, so that a large file is not held twice while the buffer grows.
     ByteBuffer bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);

@@ -14,6 +14,10 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr int kMaxTreeDepth = 64;
 // Inside a long match only the positions this near its end enter the trees.
 constexpr std::size_t kInsertNearEnd = 64;
+// A position keeps its longest matches only, which bounds the table's memory: inputs of few byte
+// values (a 1-bit picture of noise, say) have a dozen matches at most positions. The parser
+// prices shorter lengths with the shortest match kept.
+constexpr std::size_t kMaxMatchesPerPosition = 4;
 
 std::uint32_t hash3(const std::uint8_t* p) {
     const std::uint32_t v = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
@@ -157,6 +161,11 @@ void MatchTable::search(Bytes input, std::size_t niceLength, Segment& segment, s
         carried = {0, 0};
         const std::size_t first = segment.matches.size();
         trees.insert(pos, &segment.matches);
+        if (segment.matches.size() - first > kMaxMatchesPerPosition) {
+            segment.matches.erase(
+                segment.matches.begin() + static_cast<std::ptrdiff_t>(first),
+                segment.matches.end() - static_cast<std::ptrdiff_t>(kMaxMatchesPerPosition));
+        }
         if (segment.matches.size() > first && segment.matches.back().length >= niceLength) {
             carried = segment.matches.back();
         }
