@@ -49,7 +49,7 @@ std::size_t distanceBin(const Symbol& s) {
 // Symbol counts of a stretch of symbols, with the sums that price it kept up to date, so that
 // moving one symbol in or out is re-priced at once. The price is the symbols' entropy (a bit a
 // code at least) plus their distance bits, and a rough price of the trees: every used code length
-// about 3.5 bits, every run of unused literal/length symbols about 6, the fixed parts some 120.
+// about 3.5 bits, every run of unused literal/length symbols about 6, the fixed parts some 80.
 class Histogram {
   public:
     void add(const Symbol& s) { change(s, true); }
@@ -110,7 +110,7 @@ class Histogram {
             std::max(plogp(s.literalTotal) - s.literalPlogp, static_cast<double>(s.literalTotal));
         const double distanceBits = std::max(plogp(s.distanceTotal) - s.distancePlogp,
                                              static_cast<double>(s.distanceTotal));
-        return literalBits + distanceBits + static_cast<double>(s.extraBits) + 120.0 +
+        return literalBits + distanceBits + static_cast<double>(s.extraBits) + 80.0 +
                3.5 * s.used + 6.0 * s.literalRuns;
     }
 

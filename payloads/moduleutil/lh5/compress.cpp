@@ -14,8 +14,9 @@
 namespace vantor::lh5 {
 namespace {
 
-// Long matches are taken as found from this length on, which keeps long repeats fast.
-constexpr std::size_t kNiceLength = 128;
+// Matches of the full length are taken as found, which keeps long runs fast; shorter ones are
+// searched on, as a better match there pays on logos.
+constexpr std::size_t kNiceLength = kMaxMatch;
 // Re-parses of a block at the prices of its previous parse, on the first split and the second.
 constexpr int kFirstSplitRounds = 3;
 constexpr int kSecondSplitRounds = 1;
