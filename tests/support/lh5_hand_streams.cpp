@@ -41,15 +41,19 @@ ByteBuffer HandBits::bytes(std::initializer_list<std::uint8_t> after) const {
     return out;
 }
 
-void TwoSymbolBlock::putHeader(HandBits& b, unsigned symbols) const {
-    b.put(symbols, 16);
-    // Code-length code: four lengths of 2, no skip after the third.
+void putTwoBitCodeLengthTable(HandBits& b) {
+    // Four lengths of 2, no skip after the third.
     b.put(4, 5);
     b.put(2, 3);
     b.put(2, 3);
     b.put(2, 3);
     b.put(0, 2);
     b.put(2, 3);
+}
+
+void TwoSymbolBlock::putHeader(HandBits& b, unsigned symbols) const {
+    b.put(symbols, 16);
+    putTwoBitCodeLengthTable(b);
     // Literal/length code: length 1 (code-length symbol 3) at low and high.
     b.put(high + 1, 9);
     putZeroRun(b, low);

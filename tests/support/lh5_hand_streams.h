@@ -22,6 +22,9 @@ class HandBits {
     std::vector<unsigned> bits_;
 };
 
+// The code-length table of TwoSymbolBlock: symbols 0-3 with codes of two bits each.
+void putTwoBitCodeLengthTable(HandBits& b);
+
 // A block header whose literal/length code holds the two symbols low < high with one bit each
 // (low is the 0 bit), and whose distance code holds distances 1 and 2 with one bit each. The
 // code-length code behind it gives symbols 0-3 two bits each.

@@ -2,7 +2,6 @@
 // looked at, and only streams whose tables and matches a firmware can follow.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "lh5/lh5.h"
@@ -137,102 +136,37 @@ TEST(Lh5DecoderForms, RefusesAMatchBeforeTheStart) {
     }
 }
 
-// Headers that no decoder can build its tables from, each written up to the fault.
+// Headers that no decoder can build its tables from, each written up to the fault: fields of
+// (value, bits) after a block count of 1, some after the two-bit code-length table.
 TEST(Lh5DecoderForms, RefusesTablesThatCannotBeBuilt) {
-    using vantor::testing::HandBits;
-    auto codeLengthsOfTwoBits = [](HandBits& b) {
-        b.put(1, 16);
-        b.put(4, 5);
-        b.put(2, 3);
-        b.put(2, 3);
-        b.put(2, 3);
-        b.put(0, 2);
-        b.put(2, 3);
-    };
     struct Case {
         const char* name;
-        std::function<void(HandBits&)> write;
+        bool afterCodeLengths;
+        std::vector<std::pair<unsigned, int>> fields;
     };
     const Case cases[] = {
         {"code-length code with a quarter unused",
-         [](HandBits& b) {
-             b.put(1, 16);
-             b.put(4, 5);
-             b.put(2, 3);
-             b.put(2, 3);
-             b.put(2, 3);
-             b.put(0, 2);
-             b.put(0, 3);
-         }},
-        {"code-length count above 19",
-         [](HandBits& b) {
-             b.put(1, 16);
-             b.put(20, 5);
-         }},
-        {"code length above 16",
-         [](HandBits& b) {
-             b.put(1, 16);
-             b.put(2, 5);
-             b.put(7, 3);
-             b.put(0x3FF, 10);  // 7 + 10 = 17
-             b.put(0, 1);
-         }},
-        {"single code-length symbol out of range",
-         [](HandBits& b) {
-             b.put(1, 16);
-             b.put(0, 5);
-             b.put(19, 5);
-         }},
-        {"over-full literal/length code",
-         [&](HandBits& b) {
-             codeLengthsOfTwoBits(b);
-             b.put(3, 9);
-             b.put(3, 2);  // three codes of length 1
-             b.put(3, 2);
-             b.put(3, 2);
-         }},
-        {"literal/length count above 510",
-         [&](HandBits& b) {
-             codeLengthsOfTwoBits(b);
-             b.put(511, 9);
-         }},
-        {"single literal/length symbol out of range",
-         [](HandBits& b) {
-             b.put(1, 16);
-             b.put(0, 5);
-             b.put(0, 5);
-             b.put(0, 9);
-             b.put(510, 9);
-         }},
-        {"zero run past the alphabet",
-         [&](HandBits& b) {
-             codeLengthsOfTwoBits(b);
-             b.put(510, 9);
-             b.put(3, 2);
-             b.put(2, 2);
-             b.put(511, 9);  // 531 zeros after one length
-         }},
-        {"distance count above 14",
-         [&](HandBits& b) {
-             codeLengthsOfTwoBits(b);
-             b.put(2, 9);
-             b.put(3, 2);
-             b.put(3, 2);
-             b.put(15, 4);
-         }},
-        {"single distance symbol out of range",
-         [&](HandBits& b) {
-             codeLengthsOfTwoBits(b);
-             b.put(2, 9);
-             b.put(3, 2);
-             b.put(3, 2);
-             b.put(0, 4);
-             b.put(14, 4);
-         }},
+         false,
+         {{4, 5}, {2, 3}, {2, 3}, {2, 3}, {0, 2}, {0, 3}}},
+        {"code-length count above 19", false, {{20, 5}}},
+        {"code length above 16", false, {{2, 5}, {7, 3}, {0x3FF, 10}, {0, 1}}},  // 7 + 10
+        {"single code-length symbol out of range", false, {{0, 5}, {19, 5}}},
+        {"over-full literal/length code", true, {{3, 9}, {3, 2}, {3, 2}, {3, 2}}},  // 3 of 1 bit
+        {"literal/length count above 510", true, {{511, 9}}},
+        {"single literal/length symbol out of range", false, {{0, 5}, {0, 5}, {0, 9}, {510, 9}}},
+        {"zero run past the alphabet", true, {{510, 9}, {3, 2}, {2, 2}, {511, 9}}},  // 1 + 531
+        {"distance count above 14", true, {{2, 9}, {3, 2}, {3, 2}, {15, 4}}},
+        {"single distance symbol out of range", true, {{2, 9}, {3, 2}, {3, 2}, {0, 4}, {14, 4}}},
     };
     for (const Case& c : cases) {
-        HandBits b;
-        c.write(b);
+        vantor::testing::HandBits b;
+        b.put(1, 16);
+        if (c.afterCodeLengths) {
+            vantor::testing::putTwoBitCodeLengthTable(b);
+        }
+        for (const auto& [value, bits] : c.fields) {
+            b.put(value, bits);
+        }
         b.put(0, 32);  // bits enough for any symbol that could follow
         EXPECT_FALSE(decodeExact(b.bytes(), 1).has_value()) << c.name;
     }
