@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
-    // The compressor makes and frees its large tables window by window on several threads; freed,
+    // The compressor makes and frees its large tables stretch by stretch on several threads; freed,
     // they go straight back to the system, so the process holds no more than it uses at once.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif

@@ -22,9 +22,9 @@ constexpr int kFirstSplitRounds = 3;
 constexpr int kSecondSplitRounds = 1;
 // The first parse and the greedy one before it work on pieces of this many bytes at once.
 constexpr std::size_t kPiece = std::size_t{1} << 17;
-// The input is compressed a window of this many bytes (a multiple of the chunk size) at a time,
+// The input is compressed a stretch of this many bytes (a multiple of the chunk size) at a time,
 // which bounds the memory the matches and parses take whatever the input's size.
-constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+constexpr std::size_t kStretchBytes = std::size_t{1} << 20;
 
 using Parse = std::vector<Symbol>;
 
@@ -48,17 +48,17 @@ Parse joined(const std::vector<Parse>& parts) {
     return all;
 }
 
-// The stretch of the input one window works on, with the matches of its positions.
-struct Window {
+// A stretch of the input compressed at once, with the matches of its positions.
+struct Stretch {
     Bytes input;
     std::size_t begin;
     std::size_t end;
     const MatchTable& matches;
 };
 
-// Parses the window in pieces at once, each by the given parser.
+// Parses the stretch in pieces at once, each by the given parser.
 template <typename Parser>
-Parse parseInPieces(const Window& w, Parser&& parse) {
+Parse parseInPieces(const Stretch& w, Parser&& parse) {
     std::vector<Parse> pieces((w.end - w.begin + kPiece - 1) / kPiece);
     forEachInParallel(pieces.size(), [&](std::size_t p) {
         const std::size_t begin = w.begin + p * kPiece;
@@ -69,7 +69,7 @@ Parse parseInPieces(const Window& w, Parser&& parse) {
 
 // Re-parses one block's bytes at the prices its own last parse predicts while that helps, then
 // once at the prices of the code it would be written with.
-Parse refineBlock(const Window& w, std::size_t begin, std::size_t end, Parse symbols, int rounds) {
+Parse refineBlock(const Stretch& w, std::size_t begin, std::size_t end, Parse symbols, int rounds) {
     std::uint64_t bits = blockBits(symbols);
     for (int round = 0; round < rounds; ++round) {
         Parse next = parseOptimal(w.input, w.matches, begin, end,
@@ -89,8 +89,8 @@ Parse refineBlock(const Window& w, std::size_t begin, std::size_t end, Parse sym
     return symbols;
 }
 
-// Splits a parse of the window into blocks and parses each block again at its own prices.
-std::vector<Parse> splitAndRefine(const Window& w, const Parse& parse, int rounds) {
+// Splits a parse of the stretch into blocks and parses each block again at its own prices.
+std::vector<Parse> splitAndRefine(const Stretch& w, const Parse& parse, int rounds) {
     const std::vector<std::size_t> bounds = splitBlocks(parse, w.begin, w.input.size());
     const std::size_t blocks = bounds.size() - 1;
     std::vector<std::size_t> byte(blocks + 1, w.begin);
@@ -131,9 +131,9 @@ BlockPlan planOnlyBlock(const BlockStats& stats) {
     return plan;
 }
 
-// Writes the window's blocks at once, each into its own bits, and joins the bits in order. A
+// Writes the stretch's blocks at once, each into its own bits, and joins the bits in order. A
 // block whose parse needs more symbols than a block counts is split first.
-BitWriter writeBlocks(const Window& w, const std::vector<Parse>& blocks) {
+BitWriter writeBlocks(const Stretch& w, const std::vector<Parse>& blocks) {
     std::vector<BitWriter> written(blocks.size());
     std::vector<std::size_t> byte(blocks.size() + 1, w.begin);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -160,12 +160,12 @@ BitWriter writeBlocks(const Window& w, const std::vector<Parse>& blocks) {
     return out;
 }
 
-// The window's stream: a first parse at the prices a greedy parse suggests, then blocks where
+// The stretch's stream: a first parse at the prices a greedy parse suggests, then blocks where
 // the statistics change, each parsed at its own prices, and once more on the split the new
 // parse suggests.
-BitWriter compressWindow(Bytes input, std::size_t begin, std::size_t end) {
+BitWriter compressStretch(Bytes input, std::size_t begin, std::size_t end) {
     const MatchTable matches(input, begin, end, kNiceLength);
-    const Window w{input, begin, end, matches};
+    const Stretch w{input, begin, end, matches};
     Parse first;
     {
         const Parse greedy = parseInPieces(w, [&](std::size_t from, std::size_t to) {
@@ -187,16 +187,16 @@ std::optional<ByteBuffer> compressLh5(Bytes input, std::size_t maxBytes) {
     if (input.empty()) {
         return ByteBuffer{};  // no symbols, so no block
     }
-    // Window by window, each from a multiple of the chunk size (where a block may begin) and none
-    // leaving less than a block's lead behind it.
+    // Stretch by stretch, each from a multiple of the chunk size (where a block may begin) and
+    // none leaving less than a block's lead behind it.
     BitWriter out;
     for (std::size_t begin = 0, end = 0; begin < input.size(); begin = end) {
-        end = std::min(input.size(), begin + kWindowBytes);
+        end = std::min(input.size(), begin + kStretchBytes);
         if (input.size() - end < kBlockLeadBeforeChunkEnd) {
             end = input.size();
         }
-        out.append(compressWindow(input, begin, end));
-        if (out.bitCount() > std::uint64_t{8} * maxBytes) {
+        out.append(compressStretch(input, begin, end));
+        if ((out.bitCount() + 7) / 8 > maxBytes) {
             return std::nullopt;
         }
     }
