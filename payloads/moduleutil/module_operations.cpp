@@ -58,11 +58,18 @@ FoundModule findModule(Bytes image, std::uint8_t typeId,
 
 }  // namespace
 
-std::optional<ByteBuffer> packModuleBody(Bytes content) {
-    if (content.size() > 0xFFFFFFFFu) {
+std::optional<ByteBuffer> packModuleBody(Bytes content, std::uint64_t maxBytes) {
+    // Whole dwords, and no more than the 32-bit length fields hold once rounded up.
+    const std::uint64_t limit = std::min<std::uint64_t>(maxBytes, 0xFFFFFFFFu) / 4 * 4;
+    if (content.size() > 0xFFFFFFFFu || limit < kCompressedBodyHeadSize) {
         return std::nullopt;
     }
-    return makeCompressedBody(content.size(), lh5::compressLh5(content));
+    const std::optional<ByteBuffer> stream =
+        lh5::compressLh5(content, static_cast<std::size_t>(limit - kCompressedBodyHeadSize));
+    if (!stream) {
+        return std::nullopt;
+    }
+    return makeCompressedBody(content.size(), *stream);
 }
 
 Outcome extractModule(Bytes image, std::uint8_t typeId, bool unpack,
@@ -122,24 +129,26 @@ Outcome replaceModule(Bytes image, std::uint8_t typeId, Bytes content) {
     }
     const ChainModule& m = *found.module;
 
+    const std::size_t room = computeModuleRoom(found.chain, m, image.size());
     ByteBuffer data;
     if (m.header.storedUncompressed()) {
+        if (roundUpToDword(content.size()) > room || content.size() > 0xFFFFFFFFu) {
+            return Outcome::failure("The new data of " + moduleName(typeId) + " (" +
+                                    decimal(content.size()) + " bytes) do not fit the " +
+                                    decimal(room) + " bytes the module can take.");
+        }
         data.assign(content.begin(), content.end());
     } else {
-        std::optional<ByteBuffer> body = packModuleBody(content);
+        std::optional<ByteBuffer> body = packModuleBody(content, room);
         if (!body) {
-            return Outcome::failure("The file is too large for a module.");
+            return Outcome::failure("The new data of " + moduleName(typeId) +
+                                    ", compressed, do not fit the " + decimal(room) +
+                                    " bytes the module can take.");
         }
         data = std::move(*body);
         data.resize(roundUpToDword(data.size()), 0xFF);
     }
-    const std::size_t room = computeModuleRoom(found.chain, m, image.size());
     const std::uint64_t taken = roundUpToDword(data.size());
-    if (taken > room || data.size() > 0xFFFFFFFFu) {
-        return Outcome::failure("The new data of " + moduleName(typeId) + " (" +
-                                decimal(data.size()) + " bytes) do not fit the " + decimal(room) +
-                                " bytes the module can take.");
-    }
 
     // A sound area checksum is kept sound; one that was not sound is not the image's to keep.
     std::optional<ChecksumArea> area = findChecksumArea(image, *found.chain.core);

@@ -32,11 +32,13 @@ Outcome extractModule(Bytes image, std::uint8_t typeId, bool unpack,
 // The image with that module's data replaced by content: as a compressed body for a module stored
 // compressed, as it is for one stored uncompressed. dataSize, header bytes 12-13, the module
 // checksum and (where the image keeps a sound one) the area checksum follow. The data must fit
-// the room up to the next module or the core header.
+// the room up to the next module or the core header; a compression that cannot is given up as
+// soon as that shows.
 Outcome replaceModule(Bytes image, std::uint8_t typeId, Bytes content);
 
-// content as a compressed module body (lengths and -lh5- stream); nothing when it is too large
-// for the body's 32-bit length fields.
-std::optional<ByteBuffer> packModuleBody(Bytes content);
+// content as a compressed module body (lengths and -lh5- stream) that takes at most maxBytes
+// once rounded up to a dword; nothing when it does not fit there or in the body's 32-bit length
+// fields. The compression stops as soon as the body is seen not to fit.
+std::optional<ByteBuffer> packModuleBody(Bytes content, std::uint64_t maxBytes = 0xFFFFFFFFu);
 
 }  // namespace vantor::moduleutil

@@ -2,6 +2,7 @@
 
 #include "common/byte_reader.h"
 #include "payloads/moduleutil/lh5/lh5.h"
+#include "support/lh5_firmware_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ std::optional<ByteBuffer> unpackCompressedBody(Bytes image, std::size_t dataOffs
     if (length < 8 || !reader.contains(dataOffset, length)) {
         return std::nullopt;
     }
+    // Every body the tool pastes must be one a firmware decoder reads as ours does.
+    const Lh5RulesReport rules = checkLh5Body(image.subspan(dataOffset, length));
+    EXPECT_TRUE(rules.followsFirmwareRules()) << rules.describe();
     return lh5::decompressLh5(image.subspan(dataOffset + 8, length - 8),
                               reader.u32(dataOffset + 4));
 }

@@ -18,7 +18,8 @@ void makePicture(const std::filesystem::path& path, int width, int height,
                  const std::string& format, const std::vector<std::string>& options = {});
 
 // The compressed body stored at that data offset (length dword, unpacked-length dword, -lh5-
-// stream), decoded; nothing when it does not decode to its unpacked length.
+// stream), decoded; nothing when it does not decode to its unpacked length. A body that breaks
+// what firmware decoders need fails the test.
 std::optional<ByteBuffer> unpackCompressedBody(Bytes image, std::size_t dataOffset);
 
 }  // namespace vantor::testing

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <queue>
 
+#include "lh5/block_placement.h"
 #include "lh5/block_stats.h"
 #include "lh5/block_writer.h"
 #include "lh5/parallel.h"
@@ -46,9 +47,9 @@ std::size_t distanceBin(const Symbol& s) {
 }
 
 // Symbol counts of a stretch of symbols, with the sums that price it kept up to date, so that
-// moving one symbol in or out is re-priced at once. The price is the symbols' entropy plus
-// their distance bits, and a rough price of the trees: every used code length about 3.5 bits,
-// every run of unused literal/length symbols about 6, the fixed parts some 120.
+// moving one symbol in or out is re-priced at once. The price is the symbols' entropy (a bit a
+// code at least) plus their distance bits, and a rough price of the trees: every used code length
+// about 3.5 bits, every run of unused literal/length symbols about 6, the fixed parts some 80.
 class Histogram {
   public:
     void add(const Symbol& s) { change(s, true); }
@@ -103,9 +104,14 @@ class Histogram {
         int literalRuns = 0;  // runs of unused literal/length symbols
     };
 
+    // Every code takes a bit at least, however common its symbol.
     static double estimateOf(const Sums& s) {
-        return plogp(s.literalTotal) - s.literalPlogp + plogp(s.distanceTotal) - s.distancePlogp +
-               static_cast<double>(s.extraBits) + 120.0 + 3.5 * s.used + 6.0 * s.literalRuns;
+        const double literalBits =
+            std::max(plogp(s.literalTotal) - s.literalPlogp, static_cast<double>(s.literalTotal));
+        const double distanceBits = std::max(plogp(s.distanceTotal) - s.distancePlogp,
+                                             static_cast<double>(s.distanceTotal));
+        return literalBits + distanceBits + static_cast<double>(s.extraBits) + 80.0 +
+               3.5 * s.used + 6.0 * s.literalRuns;
     }
 
     static Sums sumsOf(const std::array<std::uint16_t, kBins>& counts) {
@@ -281,9 +287,10 @@ std::vector<Block> joinNeighbours(std::vector<Block> blocks) {
     return joined;
 }
 
-// Moves the bound between two neighbours, one symbol at a time up to `reach` each way, to where
-// their summed estimate is least.
-void moveBound(std::span<const Symbol> symbols, Block& left, Block& right, std::size_t reach) {
+// Moves the bound between two neighbours, one symbol at a time up to `reach` each way, to the
+// place a block may begin where their summed estimate is least.
+void moveBound(std::span<const Symbol> symbols, std::span<const std::uint8_t> mayBegin, Block& left,
+               Block& right, std::size_t reach) {
     std::size_t bound = left.end;
     auto shiftTo = [&](std::size_t target) {
         for (; bound > target; --bound) {
@@ -306,7 +313,7 @@ void moveBound(std::span<const Symbol> symbols, Block& left, Block& right, std::
     std::size_t bestBound = start;
     for (std::size_t target = start; target > lowest;) {
         shiftTo(--target);
-        if (const double t = total(); t < best) {
+        if (const double t = total(); t < best && mayBegin[target] != 0) {
             best = t;
             bestBound = target;
         }
@@ -314,7 +321,7 @@ void moveBound(std::span<const Symbol> symbols, Block& left, Block& right, std::
     shiftTo(start);
     for (std::size_t target = start; target < highest;) {
         shiftTo(++target);
-        if (const double t = total(); t < best) {
+        if (const double t = total(); t < best && mayBegin[target] != 0) {
             best = t;
             bestBound = target;
         }
@@ -328,13 +335,31 @@ void moveBound(std::span<const Symbol> symbols, Block& left, Block& right, std::
 
 }  // namespace
 
-std::vector<std::size_t> splitBlocks(std::span<const Symbol> symbols) {
+std::vector<std::size_t> splitBlocks(std::span<const Symbol> symbols, std::size_t firstByte,
+                                     std::size_t totalLength) {
     if (symbols.empty()) {
         return {0};
     }
-    // Short pieces find the bounds well, but each costs time and memory.
+    std::vector<std::uint8_t> mayBegin(symbols.size() + 1, 1);
+    for (std::size_t i = 0, byte = firstByte; i < symbols.size(); ++i) {
+        mayBegin[i] = i == 0 || isSafeBlockStart(byte, totalLength) ? 1 : 0;
+        byte += symbols[i].code < 256 ? 1 : symbolLength(symbols[i].code);
+    }
+    // Short pieces find the bounds well, but each costs time and memory. Their edges are moved
+    // on to where a block may begin.
     const std::size_t piece = std::clamp<std::size_t>(symbols.size() / kPieces, kMinPiece, 4096);
-    const std::size_t pieces = (symbols.size() + piece - 1) / piece;
+    std::vector<std::size_t> edges{0};
+    for (std::size_t edge = piece; edge < symbols.size(); edge += piece) {
+        std::size_t at = std::max(edge, edges.back() + 1);
+        while (at < symbols.size() && mayBegin[at] == 0) {
+            ++at;
+        }
+        if (at < symbols.size()) {
+            edges.push_back(at);
+        }
+    }
+    edges.push_back(symbols.size());
+    const std::size_t pieces = edges.size() - 1;
     // Stretches of pieces are joined at once, then what they became is joined across them.
     const std::size_t stretches = (pieces + kStretchPieces - 1) / kStretchPieces;
     std::vector<std::vector<Block>> joined(stretches);
@@ -343,8 +368,8 @@ std::vector<std::size_t> splitBlocks(std::span<const Symbol> symbols) {
         for (std::size_t p = s * kStretchPieces; p < std::min(pieces, (s + 1) * kStretchPieces);
              ++p) {
             Block& block = stretch.emplace_back();
-            block.begin = p * piece;
-            block.end = std::min(symbols.size(), block.begin + piece);
+            block.begin = edges[p];
+            block.end = edges[p + 1];
             block.histogram.countIn(symbols.subspan(block.begin, block.end - block.begin));
             block.histogram.refresh();
         }
@@ -363,7 +388,7 @@ std::vector<std::size_t> splitBlocks(std::span<const Symbol> symbols) {
             const std::size_t pairs = blocks.size() > parity ? (blocks.size() - parity) / 2 : 0;
             forEachInParallel(pairs, [&](std::size_t k) {
                 const std::size_t left = 2 * k + parity;
-                moveBound(symbols, blocks[left], blocks[left + 1], piece);
+                moveBound(symbols, mayBegin, blocks[left], blocks[left + 1], piece);
             });
         }
     }

@@ -10,7 +10,9 @@
 namespace vantor::lh5 {
 
 // Block boundaries as symbol indices: 0 first, symbols.size() last, no block above
-// kMaxBlockSymbols symbols.
-std::vector<std::size_t> splitBlocks(std::span<const Symbol> symbols);
+// kMaxBlockSymbols symbols, and every other block beginning where isSafeBlockStart allows. The
+// symbols make the data's bytes from firstByte on; the data are totalLength bytes long.
+std::vector<std::size_t> splitBlocks(std::span<const Symbol> symbols, std::size_t firstByte,
+                                     std::size_t totalLength);
 
 }  // namespace vantor::lh5

@@ -21,20 +21,23 @@ constexpr int kCodeLengthSkipMax = 3;
 
 Tree makeTree(std::span<const std::uint32_t> frequencies) {
     Tree tree;
-    tree.lengths.assign(frequencies.size(), 0);
-    int used = 0;
-    int last = 0;
+    std::size_t used = 0;
+    std::size_t last = 0;
     for (std::size_t s = 0; s < frequencies.size(); ++s) {
         if (frequencies[s] != 0) {
             ++used;
-            last = static_cast<int>(s);
+            last = s;
         }
     }
-    if (used <= 1) {
-        tree.single = used == 1 ? last : 0;
+    if (used >= 2) {
+        tree.lengths = buildCodeLengths(frequencies, kMaxCodeLength);
         return tree;
     }
-    tree.lengths = buildCodeLengths(frequencies, kMaxCodeLength);
+    // One symbol (or none): it and the symbol before it (or after symbol 0) get one bit each.
+    tree.lengths.assign(frequencies.size(), 0);
+    const std::size_t partner = last > 0 ? last - 1 : 1;
+    tree.lengths[last] = 1;
+    tree.lengths[partner] = 1;
     return tree;
 }
 
@@ -53,11 +56,6 @@ int lengthValueBits(int length) {
 // Trees whose lengths are sent directly: count, then each length (3 bits, 7 and up in unary).
 template <typename Emit>
 void spellDirectTree(const Tree& tree, int countBits, bool withSkip, Emit&& emit) {
-    if (tree.single >= 0) {
-        emit(0u, countBits);
-        emit(static_cast<std::uint32_t>(tree.single), countBits);
-        return;
-    }
     const std::size_t n = usedCount(tree.lengths);
     emit(static_cast<std::uint32_t>(n), countBits);
     std::size_t i = 0;
@@ -170,9 +168,8 @@ LengthSpelling finishSpelling(std::vector<BlockPlan::LengthItem> items) {
     spelling.bits =
         directTreeBits(spelling.codeLength, kCodeLengthCountBits, true) + kLiteralLengthCountBits;
     for (const auto& item : items) {
-        const int codeBits =
-            spelling.codeLength.single >= 0 ? 0 : spelling.codeLength.lengths[item.symbol];
-        spelling.bits += static_cast<std::uint64_t>(codeBits + itemExtraBits(item.symbol));
+        spelling.bits += static_cast<std::uint64_t>(spelling.codeLength.lengths[item.symbol] +
+                                                    itemExtraBits(item.symbol));
     }
     spelling.items = std::move(items);
     return spelling;
@@ -186,12 +183,8 @@ LengthSpelling spellLiteralLengths(const std::vector<std::uint8_t>& lengths) {
     for (int round = 0; round < 3; ++round) {
         std::array<double, 3> cost{};
         for (std::size_t s = 0; s < 3; ++s) {
-            const Tree& code = current.codeLength;
-            if (code.single >= 0) {
-                cost[s] = code.single == static_cast<int>(s) ? 0.0 : 6.0;
-            } else {
-                cost[s] = code.lengths[s] != 0 ? code.lengths[s] : 6.0;  // absent: a guess
-            }
+            const std::uint8_t length = current.codeLength.lengths[s];
+            cost[s] = length != 0 ? length : 6.0;  // absent: a guess
         }
         if (cost == previous) {
             break;  // the same split again
@@ -207,9 +200,6 @@ LengthSpelling spellLiteralLengths(const std::vector<std::uint8_t>& lengths) {
 
 template <std::size_t N>
 std::uint64_t codedBits(const Tree& tree, const std::array<std::uint32_t, N>& frequencies) {
-    if (tree.single >= 0) {
-        return 0;
-    }
     std::uint64_t bits = 0;
     for (std::size_t s = 0; s < N; ++s) {
         bits += std::uint64_t{frequencies[s]} * tree.lengths[s];
@@ -217,24 +207,14 @@ std::uint64_t codedBits(const Tree& tree, const std::array<std::uint32_t, N>& fr
     return bits;
 }
 
-}  // namespace
-
-BlockPlan planBlock(const BlockStats& stats) {
+BlockPlan planWithLiteralTree(const BlockStats& stats, Tree literalLength) {
     BlockPlan plan;
-    plan.literalLength = makeTree(stats.literalLength);
+    plan.literalLength = std::move(literalLength);
     plan.distance = makeTree(stats.distance);
-    plan.headerBits = 16;
-    if (plan.literalLength.single >= 0) {
-        plan.codeLength.lengths.assign(kCodeLengthSymbols, 0);
-        plan.codeLength.single = 0;
-        plan.headerBits += 2 * kCodeLengthCountBits + 2 * kLiteralLengthCountBits;
-    } else {
-        LengthSpelling spelling = spellLiteralLengths(plan.literalLength.lengths);
-        plan.codeLength = std::move(spelling.codeLength);
-        plan.lengthItems = std::move(spelling.items);
-        plan.headerBits += spelling.bits;
-    }
-    plan.headerBits += directTreeBits(plan.distance, kDistanceCountBits, false);
+    LengthSpelling spelling = spellLiteralLengths(plan.literalLength.lengths);
+    plan.codeLength = std::move(spelling.codeLength);
+    plan.lengthItems = std::move(spelling.items);
+    plan.headerBits = 16 + spelling.bits + directTreeBits(plan.distance, kDistanceCountBits, false);
     plan.bodyBits = codedBits(plan.literalLength, stats.literalLength) +
                     codedBits(plan.distance, stats.distance);
     for (int s = 0; s < kDistanceSymbols; ++s) {
@@ -244,44 +224,55 @@ BlockPlan planBlock(const BlockStats& stats) {
     return plan;
 }
 
+}  // namespace
+
+BlockPlan planBlock(const BlockStats& stats) {
+    return planWithLiteralTree(stats, makeTree(stats.literalLength));
+}
+
+BlockPlan planBlockWithFlatLiterals(const BlockStats& stats, int bits) {
+    Tree flat;
+    flat.lengths.assign(kLiteralLengthSymbols, 0);
+    std::size_t codes = std::size_t{1} << bits;
+    for (std::size_t s = 0; s < flat.lengths.size(); ++s) {
+        if (stats.literalLength[s] != 0) {
+            flat.lengths[s] = static_cast<std::uint8_t>(bits);
+            --codes;
+        }
+    }
+    // The lowest unused symbols fill the code up.
+    for (std::size_t s = 0; codes > 0 && s < flat.lengths.size(); ++s) {
+        if (flat.lengths[s] == 0) {
+            flat.lengths[s] = static_cast<std::uint8_t>(bits);
+            --codes;
+        }
+    }
+    return planWithLiteralTree(stats, std::move(flat));
+}
+
 void writeBlock(BitWriter& out, const BlockPlan& plan, std::span<const Symbol> symbols) {
     auto emit = [&](std::uint32_t value, int count) { out.put(value, count); };
     out.put(static_cast<std::uint32_t>(symbols.size()), 16);
-    if (plan.literalLength.single >= 0) {
-        out.put(0, kCodeLengthCountBits);
-        out.put(0, kCodeLengthCountBits);
-        out.put(0, kLiteralLengthCountBits);
-        out.put(static_cast<std::uint32_t>(plan.literalLength.single), kLiteralLengthCountBits);
-    } else {
-        spellDirectTree(plan.codeLength, kCodeLengthCountBits, true, emit);
-        const std::vector<std::uint16_t> codeLengthCodes = canonicalCodes(plan.codeLength.lengths);
-        out.put(static_cast<std::uint32_t>(usedCount(plan.literalLength.lengths)),
-                kLiteralLengthCountBits);
-        for (const auto& item : plan.lengthItems) {
-            if (plan.codeLength.single < 0) {
-                out.put(codeLengthCodes[item.symbol], plan.codeLength.lengths[item.symbol]);
-            }
-            out.put(item.extra, itemExtraBits(item.symbol));
-        }
+    spellDirectTree(plan.codeLength, kCodeLengthCountBits, true, emit);
+    const std::vector<std::uint16_t> codeLengthCodes = canonicalCodes(plan.codeLength.lengths);
+    out.put(static_cast<std::uint32_t>(usedCount(plan.literalLength.lengths)),
+            kLiteralLengthCountBits);
+    for (const auto& item : plan.lengthItems) {
+        out.put(codeLengthCodes[item.symbol], plan.codeLength.lengths[item.symbol]);
+        out.put(item.extra, itemExtraBits(item.symbol));
     }
     spellDirectTree(plan.distance, kDistanceCountBits, false, emit);
 
-    const bool literalSingle = plan.literalLength.single >= 0;
-    const bool distanceSingle = plan.distance.single >= 0;
     const std::vector<std::uint16_t> literalCodes = canonicalCodes(plan.literalLength.lengths);
     const std::vector<std::uint16_t> distanceCodes = canonicalCodes(plan.distance.lengths);
     for (const Symbol& symbol : symbols) {
-        if (!literalSingle) {
-            out.put(literalCodes[symbol.code], plan.literalLength.lengths[symbol.code]);
-        }
+        out.put(literalCodes[symbol.code], plan.literalLength.lengths[symbol.code]);
         if (symbol.code < 256) {
             continue;
         }
         const int slot = distanceSymbol(symbol.distance);
-        if (!distanceSingle) {
-            out.put(distanceCodes[static_cast<std::size_t>(slot)],
-                    plan.distance.lengths[static_cast<std::size_t>(slot)]);
-        }
+        out.put(distanceCodes[static_cast<std::size_t>(slot)],
+                plan.distance.lengths[static_cast<std::size_t>(slot)]);
         const int extra = distanceExtraBits(slot);
         out.put(symbol.distance & ((std::uint32_t{1} << extra) - 1), extra);
     }

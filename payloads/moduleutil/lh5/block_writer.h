@@ -11,10 +11,11 @@
 
 namespace vantor::lh5 {
 
-// A code tree as the stream carries it: code lengths, or the single-symbol form (no bits per use).
+// A code tree as the stream carries it: the code lengths of a complete prefix code of two codes
+// or more. Never the single-symbol form: a firmware decoder hangs on it in the literal/length
+// table, and the firmware's own streams use it in no table.
 struct Tree {
-    std::vector<std::uint8_t> lengths;  // all zero in the single-symbol form
-    int single = -1;                    // the only symbol, or -1 when lengths hold the code
+    std::vector<std::uint8_t> lengths;
 };
 
 // The trees of a block and how its literal/length code lengths are spelled in the code-length code.
@@ -35,6 +36,11 @@ struct BlockPlan {
 
 // The smallest block this writer can make for these frequencies.
 BlockPlan planBlock(const BlockStats& stats);
+
+// The same block with every literal/length code `bits` long (2^bits codes, the used symbols and
+// unused ones): longer codes for a stream too short to place its block safely (see
+// block_placement.h). The block must use at most 2^bits literal/length symbols.
+BlockPlan planBlockWithFlatLiterals(const BlockStats& stats, int bits);
 
 // Writes the block; the symbols must be the ones the plan was made for.
 void writeBlock(BitWriter& out, const BlockPlan& plan, std::span<const Symbol> symbols);

@@ -8,7 +8,7 @@
 namespace vantor::lh5 {
 
 // Optimal code lengths of at most maxLength bits for the given frequencies; unused symbols get 0.
-// With a single used symbol it gets length 0 (the stream's single-symbol tree form).
+// With a single used symbol it gets length 0; the block writer then adds an unused symbol.
 std::vector<std::uint8_t> buildCodeLengths(std::span<const std::uint32_t> frequencies,
                                            int maxLength);
 

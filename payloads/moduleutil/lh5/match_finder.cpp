@@ -14,6 +14,10 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr int kMaxTreeDepth = 64;
 // Inside a long match only the positions this near its end enter the trees.
 constexpr std::size_t kInsertNearEnd = 64;
+// A position keeps its longest matches only, which bounds the table's memory: inputs of few byte
+// values (a 1-bit picture of noise, say) have a dozen matches at most positions. The parser
+// prices shorter lengths with the shortest match kept.
+constexpr std::size_t kMaxMatchesPerPosition = 4;
 
 std::uint32_t hash3(const std::uint8_t* p) {
     const std::uint32_t v = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
@@ -117,12 +121,12 @@ class BinaryTrees {
 
 }  // namespace
 
-MatchTable::MatchTable(Bytes input, std::size_t niceLength) {
-    const std::size_t n = input.size();
-    segments_.resize((n + kSegmentSize - 1) / kSegmentSize);
+MatchTable::MatchTable(Bytes input, std::size_t begin, std::size_t end, std::size_t niceLength)
+    : begin_(begin) {
+    segments_.resize((end - begin + kSegmentSize - 1) / kSegmentSize);
     forEachInParallel(segments_.size(), [&](std::size_t s) {
-        const std::size_t begin = s * kSegmentSize;
-        search(input, niceLength, segments_[s], begin, std::min(n, begin + kSegmentSize));
+        const std::size_t first = begin + s * kSegmentSize;
+        search(input, niceLength, segments_[s], first, std::min(end, first + kSegmentSize));
     });
 }
 
@@ -157,6 +161,11 @@ void MatchTable::search(Bytes input, std::size_t niceLength, Segment& segment, s
         carried = {0, 0};
         const std::size_t first = segment.matches.size();
         trees.insert(pos, &segment.matches);
+        if (segment.matches.size() - first > kMaxMatchesPerPosition) {
+            segment.matches.erase(
+                segment.matches.begin() + static_cast<std::ptrdiff_t>(first),
+                segment.matches.end() - static_cast<std::ptrdiff_t>(kMaxMatchesPerPosition));
+        }
         if (segment.matches.size() > first && segment.matches.back().length >= niceLength) {
             carried = segment.matches.back();
         }

@@ -15,24 +15,28 @@ struct Match {
     std::uint16_t distance;  // 1 .. kWindowSize
 };
 
-// For each position, matches of growing length, each with the nearest distance reaching it.
-// The input is searched in fixed segments at once; each segment's trees start from the window
-// before it, so no match is lost at a segment's start.
+// For the positions of a stretch of the input, matches of growing length, each with the nearest
+// distance reaching it. The stretch is searched in fixed segments at once; each segment's trees
+// start from the window before it, so no match is lost at a segment's start (nor at the
+// stretch's: matches may reach back before it).
 class MatchTable {
   public:
     // Positions whose longest match reaches niceLength are not searched further inside that
     // match; they get just its continuation, which keeps the search fast on long repeats.
-    MatchTable(Bytes input, std::size_t niceLength);
+    MatchTable(Bytes input, std::size_t begin, std::size_t end, std::size_t niceLength);
 
+    // Positions from begin to end only.
     std::span<const Match> at(std::size_t position) const {
-        const Segment& segment = segments_[position >> kSegmentBits];
-        const std::size_t local = position & (kSegmentSize - 1);
+        const std::size_t offset = position - begin_;
+        const Segment& segment = segments_[offset >> kSegmentBits];
+        const std::size_t local = offset & (kSegmentSize - 1);
         return {segment.matches.data() + segment.start[local],
                 segment.start[local + 1] - segment.start[local]};
     }
     // True where the only match is the continuation of a long match found earlier.
     bool isContinuation(std::size_t position) const {
-        return segments_[position >> kSegmentBits].continuation[position & (kSegmentSize - 1)] != 0;
+        const std::size_t offset = position - begin_;
+        return segments_[offset >> kSegmentBits].continuation[offset & (kSegmentSize - 1)] != 0;
     }
 
   private:
@@ -46,6 +50,7 @@ class MatchTable {
     void search(Bytes input, std::size_t niceLength, Segment& segment, std::size_t begin,
                 std::size_t end);
 
+    std::size_t begin_;
     std::vector<Segment> segments_;
 };
 

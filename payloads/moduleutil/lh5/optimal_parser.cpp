@@ -1,5 +1,6 @@
 #include "lh5/optimal_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,9 +16,10 @@ void costsFromFrequencies(const std::array<std::uint32_t, N>& frequencies,
     }
     const double all = static_cast<double>(total + 1);
     // An unseen symbol would have to enter the code: price it a little above the rarest one.
+    // No code is shorter than a bit, however common its symbol.
     const double unseen = std::log2(all) + 2.0;
     for (std::size_t s = 0; s < N; ++s) {
-        costs[s] = frequencies[s] != 0 ? std::log2(all / frequencies[s]) : unseen;
+        costs[s] = frequencies[s] != 0 ? std::max(1.0, std::log2(all / frequencies[s])) : unseen;
     }
 }
 
@@ -32,9 +34,6 @@ CostModel CostModel::fromPlan(const BlockPlan& plan) {
     // keeps to the code it was made for.
     constexpr double kAbsent = kMaxCodeLength + 1;
     auto price = [](const Tree& tree, std::size_t s) {
-        if (tree.single >= 0) {
-            return tree.single == static_cast<int>(s) ? 0.0 : kAbsent;
-        }
         return tree.lengths[s] != 0 ? static_cast<double>(tree.lengths[s]) : kAbsent;
     };
     CostModel model;

@@ -84,7 +84,9 @@ FileContent readWholeFile(const Text& path, std::uint64_t maxSize) {
         result.failure = ReadFailure::tooLarge;
         return result;
     }
-    // Read to the end rather than trusting the size, which may change meanwhile.
+    // Read to the end rather than trusting the size, which may change meanwhile; room for the
+    // size it has now, so that a large file is not held twice while the buffer grows.
+    result.bytes.reserve(static_cast<std::size_t>(size));
     std::array<std::uint8_t, 65536> chunk{};
     for (;;) {
         const ssize_t n = readSome(fd.get(), chunk.data(), chunk.size());

@@ -7,6 +7,7 @@
 
 #include "common/byte_reader.h"
 #include "payloads/moduleutil/lh5/lh5.h"
+#include "support/lh5_firmware_rules.h"
 #include "support/rom_builder.h"
 #include "support/test_files.h"
 
@@ -92,9 +93,39 @@ TEST(Amimmwin, ReplaceThenExtractGivesTheFileBack) {
         EXPECT_EQ(u32(stored, 0), stored.size());
         EXPECT_EQ(u32(stored, 4), picture.size());
         EXPECT_EQ(lh5::decompressLh5(Bytes(stored).subspan(8), u32(stored, 4)), picture);
+        const testing::Lh5RulesReport rules = testing::checkLh5Body(stored);
+        EXPECT_TRUE(rules.followsFirmwareRules()) << rules.describe();
         EXPECT_TRUE(
             strayFiles(folder, {"BIOS ONE.ROM", "my logo.bmp", "LOGO_OLD.UK", "LOGO.BM_"}).empty());
     }
+}
+
+// A real variant of the body: its first dword is the module's dataSize, so it also covers the
+// 0xFF filler up to a dword after the stream. A firmware never reads past the last code.
+TEST(Amimmwin, UnpacksABodyWhoseLengthCoversTheFiller) {
+    std::size_t withFiller = 0;
+    for (std::size_t length = 3000; length < 3012; ++length) {
+        const ByteBuffer picture = fixture::patternBytes(length, 9);
+        const ByteBuffer stream = lh5::compressLh5(picture);
+        ByteBuffer body(8, 0);
+        body.insert(body.end(), stream.begin(), stream.end());
+        body.resize((body.size() + 3) / 4 * 4, 0xFF);
+        withFiller += body.size() - 8 - stream.size() > 0 ? 1 : 0;
+        putU32(body, 0, static_cast<std::uint32_t>(body.size()));
+        putU32(body, 4, static_cast<std::uint32_t>(picture.size()));
+        RomBuilder rom;
+        rom.addModule({.type = 0x0E, .flags = 0x00, .data = body});
+        TempFolder folder;
+        writeBytes(folder.path() / "A.ROM", rom.build());
+
+        const ChildResult unpacked = run(folder, {"A.ROM", "/E", "0E", "old", "/U"});
+        EXPECT_EQ(unpacked.output, std::string(kSuccess) + "\n") << length;
+        EXPECT_EQ(readBytes(folder.path() / "old"), picture) << length;
+        // Without /U the body goes out as its first dword says.
+        EXPECT_EQ(run(folder, {"A.ROM", "/E", "0E", "stored"}).exitCode, 0);
+        EXPECT_EQ(readBytes(folder.path() / "stored"), body) << length;
+    }
+    EXPECT_GT(withFiller, 0u);
 }
 
 using Shape = std::tuple<std::size_t, Layout, Direction>;
@@ -118,6 +149,7 @@ TEST_P(AmimmwinExtract, CompressedAndUncompressedModules) {
     const ByteBuffer body = readBytes(folder.path() / "body");
     EXPECT_EQ(body.size(), u32(body, 0));
     EXPECT_LE(body.size(), rom.storedDataSize(0));
+    EXPECT_TRUE(testing::checkLh5Body(body).followsFirmwareRules());
     for (const bool unpack : {false, true}) {
         std::vector<std::string> args = {"A.ROM", "/E", "1A", "small"};
         if (unpack) {

@@ -8,7 +8,9 @@
 #include "payloads/moduleutil/lh5/lh5.h"
 #include "payloads/moduleutil/module_operations.h"
 #include "replace/rom/amibios_image.h"
+#include "replace/rom/compressed_body.h"
 #include "replace/rom/module_checksum.h"
+#include "support/lh5_firmware_rules.h"
 #include "support/rom_builder.h"
 
 namespace vantor::moduleutil {
@@ -196,6 +198,11 @@ TEST_P(Replace, StoresTheFileAndKeepsTheImageSound) {
         const Outcome back = extractModule(next, 0x0E, true);
         ASSERT_TRUE(back.ok()) << back.error;
         EXPECT_EQ(*back.bytes, file);
+        if (!(c.flags & 0x80)) {
+            const testing::Lh5RulesReport rules =
+                testing::checkLh5Body(*extractModule(next, 0x0E, false).bytes);
+            EXPECT_TRUE(rules.followsFirmwareRules()) << rules.describe();
+        }
 
         const std::size_t h = rom.headerOffset(target);
         const std::uint32_t dataSize = u32(next, h);
@@ -265,6 +272,33 @@ TEST(ReplaceRoom, UpToTheNextModuleOrTheCoreHeaderAndNoFurther) {
             }
         }
     }
+}
+
+// A compressed module takes the body if it fits the room once rounded up to a dword, and the
+// compression is given the room as its limit: the verdict is the same as a full compression's.
+TEST(ReplaceRoom, ACompressedBodyFitsExactlyAsFarAsTheRoom) {
+    const std::size_t gap = 4096;
+    RomBuilder rom;
+    rom.addModule({.type = 0x0E, .compressedFrom = fixture::patternBytes(16, 1), .at = 0x10000});
+    rom.addModule({.type = 0x11, .data = fixture::patternBytes(16, 2), .at = 0x10000 + 20 + gap});
+    const ByteBuffer image = rom.build();
+    std::size_t fitted = 0;
+    std::size_t refused = 0;
+    for (std::size_t length = gap - 300; length <= gap; length += 2) {
+        const ByteBuffer content = fixture::noiseBytes(length, 5);
+        const std::size_t whole = roundUpToDword(packModuleBody(content)->size());
+        const Outcome out = replaceModule(image, 0x0E, content);
+        EXPECT_EQ(out.ok(), whole <= gap) << length << ": " << out.error;
+        if (!out.ok()) {
+            EXPECT_NE(out.error.find("do not fit the 4096 bytes"), Text::npos) << out.error;
+        }
+        (out.ok() ? fitted : refused) += 1;
+    }
+    EXPECT_GT(fitted, 0u);
+    EXPECT_GT(refused, 0u);
+    EXPECT_FALSE(packModuleBody(fixture::noiseBytes(100, 1), 100).has_value());
+    EXPECT_FALSE(packModuleBody({}, 4).has_value());
+    EXPECT_TRUE(packModuleBody({}, 8).has_value());
 }
 
 TEST(ReplaceAreaChecksum, KeptSoundWhenSoundAndLeftAloneOtherwise) {

@@ -5,6 +5,7 @@
 
 #include "payloads/embedded_payloads.h"
 #include "payloads/moduleutil/lh5/lh5.h"
+#include "support/lh5_firmware_rules.h"
 #include "support/rom_builder.h"
 #include "support/test_files.h"
 
@@ -45,6 +46,8 @@ TEST(EmbeddedPayloads, ModuleToolRunsOnTheTemplateOnceWrittenOut) {
     const std::uint32_t total = body[0] | (body[1] << 8) | (body[2] << 16) | (body[3] << 24);
     EXPECT_EQ(total, body.size());
     EXPECT_EQ(lh5::decompressLh5(Bytes(body).subspan(8), picture.size()), picture);
+    const testing::Lh5RulesReport rules = testing::checkLh5Body(body);
+    EXPECT_TRUE(rules.followsFirmwareRules()) << rules.describe();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "replace/rom/module_checksum.h"
 #include "replace/rom/module_store.h"
 #include "replace/rom/module_texts.h"
+#include "replace/rom/module_types.h"
+#include "support/lh5_firmware_rules.h"
 #include "support/rom_builder.h"
 #include "support/test_files.h"
 #include "template_rom.h"
@@ -78,6 +80,10 @@ TEST(TemplateRom, CoreHeaderDateAndChecksums) {
             const auto head = readCompressedBodyHead(Bytes(rom).subspan(m.dataOffset(), 8));
             ASSERT_TRUE(head);
             EXPECT_EQ(m.header.dataSize, roundUpToDword(head->totalLength));
+            const testing::Lh5RulesReport rules =
+                testing::checkLh5Body(Bytes(rom).subspan(m.dataOffset(), m.header.dataSize));
+            EXPECT_TRUE(rules.followsFirmwareRules())
+                << formatModuleId(m.header.typeId) << ": " << rules.describe();
         }
     }
     const std::optional<ChecksumArea> area = findChecksumArea(rom, *chain.core);
@@ -164,6 +170,9 @@ TEST(TemplateRom, RoomForA448KiBLogoThatDoesNotCompress) {
         EXPECT_EQ(m.header.reserved, 0u) << "the replace keeps header bytes 16-19";
     }
     EXPECT_TRUE(isAreaChecksumSound(changed, *findChecksumArea(changed, *after.core)));
+    const testing::Lh5RulesReport rules = testing::checkLh5Body(
+        Bytes(changed).subspan(after.modules[1].dataOffset(), after.modules[1].header.dataSize));
+    EXPECT_TRUE(rules.followsFirmwareRules()) << rules.describe();
     // The modules above the logo kept their bytes.
     EXPECT_TRUE(std::equal(rom.begin() + templaterom::kUpperModulesOffset, rom.end(),
                            changed.begin() + templaterom::kUpperModulesOffset));

@@ -1,5 +1,5 @@
-// The logo corpus: every file round trips, none is larger than the reference encoder made it,
-// and the totals meet the size goals.
+// The logo corpus: every file round trips, keeps to the firmware's rules, is no larger than the
+// reference encoder made it, and the totals meet the size goals.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +7,7 @@
 #include "corpus.h"
 #include "lh5/lh5.h"
 #include "lhasa_command.h"
+#include "support/lh5_firmware_rules.h"
 #include "support/test_files.h"
 
 namespace vantor::lh5 {
@@ -29,6 +30,9 @@ TEST_P(Lh5CorpusFile, RoundTripsAndIsNoLargerThanTheReference) {
     const auto decoded = decompressLh5(stream, input.size());
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(*decoded == input);
+    const vantor::testing::Lh5RulesReport report =
+        vantor::testing::checkLh5Stream(stream, input.size());
+    EXPECT_TRUE(report.followsFirmwareRules()) << report.describe();
     if (testing::lhasaInstalled()) {
         const testing::LhasaVerdict verdict = testing::decodeWithLhasa(stream, input);
         EXPECT_EQ(verdict.testStatus, 0);
@@ -44,6 +48,30 @@ INSTANTIATE_TEST_SUITE_P(Logos, Lh5CorpusFile, ::testing::ValuesIn(testing::refe
                              }
                              return name;
                          });
+
+// One pixel changed at a time moves where the encoder splits its blocks: every variant keeps to
+// the firmware's rules.
+TEST(Lh5CorpusVariants, OnePixelChangedInTwoLogos) {
+    const auto corpus = testing::logoCorpus();
+    if (!corpus) {
+        GTEST_SKIP() << "the corpus cannot be made here (ImageMagick, netpbm, DejaVu fonts)";
+    }
+    for (const char* file : {"flat_logo_8.bmp", "dark_logo_4.bmp"}) {
+        const ByteBuffer logo = vantor::testing::readBytes(*corpus / file);
+        ASSERT_GT(logo.size(), 150000u);
+        for (std::size_t k = 1; k <= 12; ++k) {
+            ByteBuffer variant = logo;
+            const std::size_t at = 1078 + k * (logo.size() - 1078) / 13;  // in the pixels
+            variant[at] = static_cast<std::uint8_t>(variant[at] ^ (k % 2 ? 0x01 : 0x10));
+            const ByteBuffer stream = compressLh5(variant);
+            const vantor::testing::Lh5RulesReport report =
+                vantor::testing::checkLh5Stream(stream, variant.size());
+            EXPECT_TRUE(report.followsFirmwareRules())
+                << file << " byte " << at << ": " << report.describe();
+            EXPECT_TRUE(report.output == variant) << file << " byte " << at;
+        }
+    }
+}
 
 // How much smaller than the reference, in percent, the files starting with any prefix are.
 double savedPercent(const std::map<std::string, std::size_t>& ours,

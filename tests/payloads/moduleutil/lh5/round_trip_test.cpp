@@ -1,4 +1,5 @@
-// Streams of the encoder decode to their input with liblhasa and with the lhasa command.
+// Streams of the encoder decode to their input with liblhasa, with the lhasa command and with the
+// tests' own decoder, which also checks the firmware's rules.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,6 +8,7 @@
 
 #include "lh5/lh5.h"
 #include "lhasa_command.h"
+#include "support/lh5_firmware_rules.h"
 #include "test_inputs.h"
 
 namespace vantor::lh5 {
@@ -116,6 +118,14 @@ TEST_P(Lh5RoundTrip, DecodesWithTheLhasaCommand) {
     EXPECT_EQ(verdict.testStatus, 0) << "lhasa t reports a CRC or length error";
     EXPECT_EQ(verdict.printed.size(), input.size());
     EXPECT_TRUE(verdict.printed == input);
+}
+
+TEST_P(Lh5RoundTrip, KeepsToTheFirmwareRules) {
+    const ByteBuffer input = GetParam().make();
+    const vantor::testing::Lh5RulesReport report =
+        vantor::testing::checkLh5Stream(compressLh5(input), input.size());
+    EXPECT_TRUE(report.followsFirmwareRules()) << report.describe();
+    EXPECT_TRUE(report.output == input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Lh5RoundTrip, ::testing::ValuesIn(inputCases()),
