@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "corpus.h"
-#include "lh5/lh5.h"
+#include "payloads/moduleutil/lh5/lh5.h"
 #include "support/test_files.h"
 
 namespace {

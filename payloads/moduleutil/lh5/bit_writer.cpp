@@ -1,4 +1,4 @@
-#include "lh5/bit_writer.h"
+#include "payloads/moduleutil/lh5/bit_writer.h"
 
 namespace vantor::lh5 {
 

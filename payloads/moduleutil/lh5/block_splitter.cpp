@@ -1,4 +1,4 @@
-#include "lh5/block_splitter.h"
+#include "payloads/moduleutil/lh5/block_splitter.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <iterator>
 #include <queue>
 
-#include "lh5/block_placement.h"
-#include "lh5/block_stats.h"
-#include "lh5/block_writer.h"
-#include "lh5/parallel.h"
+#include "payloads/moduleutil/lh5/block_placement.h"
+#include "payloads/moduleutil/lh5/block_stats.h"
+#include "payloads/moduleutil/lh5/block_writer.h"
+#include "payloads/moduleutil/lh5/parallel.h"
 
 namespace vantor::lh5 {
 namespace {
@@ -110,8 +110,8 @@ class Histogram {
             std::max(plogp(s.literalTotal) - s.literalPlogp, static_cast<double>(s.literalTotal));
         const double distanceBits = std::max(plogp(s.distanceTotal) - s.distancePlogp,
                                              static_cast<double>(s.distanceTotal));
-        return literalBits + distanceBits + static_cast<double>(s.extraBits) + 80.0 +
-               3.5 * s.used + 6.0 * s.literalRuns;
+        return literalBits + distanceBits + static_cast<double>(s.extraBits) + 80.0 + 3.5 * s.used +
+               6.0 * s.literalRuns;
     }
 
     static Sums sumsOf(const std::array<std::uint16_t, kBins>& counts) {

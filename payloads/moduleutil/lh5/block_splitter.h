@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "lh5/format.h"
+#include "payloads/moduleutil/lh5/format.h"
 
 namespace vantor::lh5 {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "lh5/format.h"
+#include "payloads/moduleutil/lh5/format.h"
 
 namespace vantor::lh5 {
 

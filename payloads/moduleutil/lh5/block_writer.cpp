@@ -1,9 +1,9 @@
-#include "lh5/block_writer.h"
+#include "payloads/moduleutil/lh5/block_writer.h"
 
 #include <algorithm>
 #include <array>
 
-#include "lh5/huffman.h"
+#include "payloads/moduleutil/lh5/huffman.h"
 
 namespace vantor::lh5 {
 namespace {

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "lh5/bit_writer.h"
-#include "lh5/block_stats.h"
-#include "lh5/format.h"
+#include "payloads/moduleutil/lh5/bit_writer.h"
+#include "payloads/moduleutil/lh5/block_stats.h"
+#include "payloads/moduleutil/lh5/format.h"
 
 namespace vantor::lh5 {
 

@@ -2,14 +2,14 @@
 #include <bit>
 #include <limits>
 
-#include "lh5/bit_writer.h"
-#include "lh5/block_placement.h"
-#include "lh5/block_splitter.h"
-#include "lh5/block_writer.h"
-#include "lh5/lh5.h"
-#include "lh5/match_finder.h"
-#include "lh5/optimal_parser.h"
-#include "lh5/parallel.h"
+#include "payloads/moduleutil/lh5/bit_writer.h"
+#include "payloads/moduleutil/lh5/block_placement.h"
+#include "payloads/moduleutil/lh5/block_splitter.h"
+#include "payloads/moduleutil/lh5/block_writer.h"
+#include "payloads/moduleutil/lh5/lh5.h"
+#include "payloads/moduleutil/lh5/match_finder.h"
+#include "payloads/moduleutil/lh5/optimal_parser.h"
+#include "payloads/moduleutil/lh5/parallel.h"
 
 namespace vantor::lh5 {
 namespace {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <memory>
 
-#include "lh5/lh5.h"
-#include "lh5/stream_check.h"
+#include "payloads/moduleutil/lh5/lh5.h"
+#include "payloads/moduleutil/lh5/stream_check.h"
 
 namespace vantor::lh5 {
 namespace {

@@ -1,4 +1,4 @@
-#include "lh5/huffman.h"
+#include "payloads/moduleutil/lh5/huffman.h"
 
 #include <algorithm>
 #include <array>

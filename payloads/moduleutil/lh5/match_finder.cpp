@@ -1,10 +1,10 @@
-#include "lh5/match_finder.h"
+#include "payloads/moduleutil/lh5/match_finder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "lh5/parallel.h"
+#include "payloads/moduleutil/lh5/parallel.h"
 
 namespace vantor::lh5 {
 namespace {

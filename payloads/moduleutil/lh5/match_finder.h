@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "lh5/format.h"
+#include "payloads/moduleutil/lh5/format.h"
 
 namespace vantor::lh5 {
 

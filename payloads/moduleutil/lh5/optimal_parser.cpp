@@ -1,4 +1,4 @@
-#include "lh5/optimal_parser.h"
+#include "payloads/moduleutil/lh5/optimal_parser.h"
 
 #include <algorithm>
 #include <cmath>

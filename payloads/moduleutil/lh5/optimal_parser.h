@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "common/text.h"
-#include "lh5/block_stats.h"
-#include "lh5/block_writer.h"
-#include "lh5/format.h"
-#include "lh5/match_finder.h"
+#include "payloads/moduleutil/lh5/block_stats.h"
+#include "payloads/moduleutil/lh5/block_writer.h"
+#include "payloads/moduleutil/lh5/format.h"
+#include "payloads/moduleutil/lh5/match_finder.h"
 
 namespace vantor::lh5 {
 

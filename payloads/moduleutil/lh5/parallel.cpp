@@ -1,4 +1,4 @@
-#include "lh5/parallel.h"
+#include "payloads/moduleutil/lh5/parallel.h"
 
 #include <algorithm>
 #include <atomic>

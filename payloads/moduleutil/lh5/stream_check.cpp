@@ -1,10 +1,10 @@
-#include "lh5/stream_check.h"
+#include "payloads/moduleutil/lh5/stream_check.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "lh5/format.h"
+#include "payloads/moduleutil/lh5/format.h"
 
 namespace vantor::lh5 {
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "corpus.h"
-#include "lh5/lh5.h"
 #include "lhasa_command.h"
+#include "payloads/moduleutil/lh5/lh5.h"
 #include "support/lh5_firmware_rules.h"
 #include "support/test_files.h"
 

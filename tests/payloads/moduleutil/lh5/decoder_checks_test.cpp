@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "lh5/lh5.h"
+#include "payloads/moduleutil/lh5/lh5.h"
 #include "support/lh5_firmware_rules.h"
 #include "support/lh5_hand_streams.h"
 #include "test_inputs.h"

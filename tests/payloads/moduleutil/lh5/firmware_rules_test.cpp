@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "lh5/block_placement.h"
-#include "lh5/lh5.h"
 #include "lhasa_command.h"
+#include "payloads/moduleutil/lh5/block_placement.h"
+#include "payloads/moduleutil/lh5/lh5.h"
 #include "support/lh5_firmware_rules.h"
 #include "support/test_files.h"
 #include "test_inputs.h"

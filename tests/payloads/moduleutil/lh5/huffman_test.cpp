@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "lh5/huffman.h"
+#include "payloads/moduleutil/lh5/huffman.h"
 
 namespace vantor::lh5 {
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "lh5/lh5.h"
 #include "lhasa_command.h"
+#include "payloads/moduleutil/lh5/lh5.h"
 #include "support/lh5_firmware_rules.h"
 #include "test_inputs.h"
 
