@@ -31,30 +31,11 @@ std::uint32_t xWindowOf(const QWidget& window) {
     return static_cast<std::uint32_t>(window.winId());
 }
 
-// The outer rectangle, frame included, once the window manager has framed the window and the
-// window has fitted its client area to that frame; empty when that does not happen.
-QRect outerOnceFitted(const QWidget& window, QSize outer) {
-    const std::uint32_t id = xWindowOf(window);
-    QRect result;
-    waitUntil([&] {
-        const auto frame = x11().frameExtents(id);
-        if (!frame) {
-            return false;
-        }
-        const QRect client = x11().clientArea(id);
-        if (client.size() != outer.shrunkBy(*frame)) {
-            return false;
-        }
-        result = client.marginsAdded(*frame);
-        return true;
-    });
-    return result;
-}
-
-// The outer rectangle once it has come to the expected one, or the last one seen when it does not
-// within the wait: a window manager frames, fits and moves a window in several steps, and on a
-// loaded machine a look may fall between two of them.
-QRect outerOnceAt(const QWidget& window, QRect expected) {
+// The outer rectangle, frame included, once the window manager has framed the window and it
+// meets the condition; the last one seen (empty when no frame came) when it does not within the
+// wait: a window manager frames, fits and moves a window in several steps, and on a loaded
+// machine a look may fall between two of them.
+QRect outerOnce(const QWidget& window, const std::function<bool(const QRect&)>& condition) {
     const std::uint32_t id = xWindowOf(window);
     QRect seen;
     waitUntil([&] {
@@ -63,9 +44,18 @@ QRect outerOnceAt(const QWidget& window, QRect expected) {
             return false;
         }
         seen = x11().clientArea(id).marginsAdded(*frame);
-        return seen == expected;
+        return condition(seen);
     });
     return seen;
+}
+
+// Once the client area has been fitted to the frame, wherever the window stands.
+QRect outerOnceFitted(const QWidget& window, QSize outer) {
+    return outerOnce(window, [&](const QRect& seen) { return seen.size() == outer; });
+}
+
+QRect outerOnceAt(const QWidget& window, QRect expected) {
+    return outerOnce(window, [&](const QRect& seen) { return seen == expected; });
 }
 
 QRect centredOnScreen(const QWidget& window, QSize outer) {
@@ -175,7 +165,7 @@ TEST_F(DesktopWindows, AboutWindowHasNoIconOfItsOwnNotEvenTheApplications) {
     ASSERT_FALSE(programIcon.empty());
 
     withAboutWindow([&](gui::AboutWindow& about) {
-        ASSERT_TRUE(outerOnceFitted(about, {380, 250}).isValid());
+        ASSERT_EQ(outerOnceFitted(about, {380, 250}).size(), QSize(380, 250));
         EXPECT_TRUE(about.windowHandle()->icon().availableSizes().isEmpty());
         EXPECT_TRUE(about.windowHandle()->icon().pixmap(32, 32).isNull());
         // Whatever the window manager puts there for a window without an icon, it is not the
@@ -190,7 +180,7 @@ TEST_F(DesktopWindows, AboutWindowHasNoIconOfItsOwnNotEvenTheApplications) {
 
 TEST_F(DesktopWindows, AboutWindowAsksForTheCloseButtonOnly) {
     withAboutWindow([&](gui::AboutWindow& about) {
-        ASSERT_TRUE(outerOnceFitted(about, {380, 250}).isValid());
+        ASSERT_EQ(outerOnceFitted(about, {380, 250}).size(), QSize(380, 250));
         const std::uint32_t id = xWindowOf(about);
         const std::vector<std::uint32_t> motif = x11().cardinals(id, "_MOTIF_WM_HINTS");
         ASSERT_GE(motif.size(), 3u);
@@ -216,7 +206,7 @@ class ClosingTheAboutWindow : public DesktopWindows,
 TEST_P(ClosingTheAboutWindow, EscapeLeavesItOpenThisClosesIt) {
     withAboutWindow([&](gui::AboutWindow& about) {
         const QRect outer = outerOnceFitted(about, {380, 250});
-        ASSERT_TRUE(outer.isValid());
+        ASSERT_EQ(outer.size(), QSize(380, 250));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
 
         struct EscapeSeen : QObject {
