@@ -1,4 +1,5 @@
-// amimmwin: replaces and extracts AMIBIOS8 modules. "ROM /R ID FILE", "ROM /E ID OUT [/U]".
+// amimmwin: replaces and extracts AMIBIOS8 modules. "ROM /R ID FILE", "ROM /E ID OUT [/U]
+// [/P:POS]".
 #include <cstdio>
 #include <string_view>
 #include <vector>
